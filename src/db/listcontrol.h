@@ -1,0 +1,68 @@
+#pragma once
+// One interface for every list the program fills: combo boxes, list boxes and
+// the simple combo. Indexes are 0-based; ListIndex -1 means nothing selected.
+
+#include <QString>
+#include <vector>
+
+namespace velmora {
+
+struct ListEntry {
+    QString text;
+    qint32 data = 0; // item data: a record id where the list stands for records
+};
+
+class IListControl {
+public:
+    virtual ~IListControl() = default;
+
+    virtual void Clear() = 0;
+    virtual void AddItem(const QString &text) = 0;  // appends
+    virtual int NewIndex() const = 0;               // index of the entry last added
+    virtual qint32 ItemData(int index) const = 0;
+    virtual void SetItemData(int index, qint32 data) = 0;
+    virtual QString List(int index) const = 0;
+    virtual void SetList(int index, const QString &text) = 0;
+    virtual int ListCount() const = 0;
+    virtual int ListIndex() const = 0;
+    // Selects an entry and runs the control's click handling at once, as a
+    // user's pick does, even when the index does not change.
+    virtual void SetListIndex(int index) = 0;
+    virtual void RemoveItem(int index) = 0;
+    // The edit text (simple and drop-down combos) or the selected entry's text.
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString &text) = 0;
+
+    // Replaces all entries in one step (one model reset); nothing selected afterwards.
+    virtual void ReplaceAll(std::vector<ListEntry> entries) = 0;
+};
+
+// A list without a widget: for the command-line tool and tests.
+class ListBuffer : public IListControl {
+public:
+    void Clear() override;
+    void AddItem(const QString &text) override;
+    int NewIndex() const override { return newIndex_; }
+    qint32 ItemData(int index) const override;
+    void SetItemData(int index, qint32 data) override;
+    QString List(int index) const override;
+    void SetList(int index, const QString &text) override;
+    int ListCount() const override { return int(entries_.size()); }
+    int ListIndex() const override { return listIndex_; }
+    void SetListIndex(int index) override;
+    void RemoveItem(int index) override;
+    QString Text() const override { return text_; }
+    void SetText(const QString &text) override { text_ = text; }
+    void ReplaceAll(std::vector<ListEntry> entries) override;
+
+    const std::vector<ListEntry> &entries() const { return entries_; }
+    int clickCount = 0; // how often SetListIndex ran the click handling
+
+private:
+    std::vector<ListEntry> entries_;
+    int newIndex_ = -1;
+    int listIndex_ = -1;
+    QString text_;
+};
+
+} // namespace velmora

@@ -1,0 +1,15 @@
+#pragma once
+#include "engine.h"
+#include <QStringList>
+
+namespace velmora {
+
+// The eleven monograph sections, in list order; each is also a column of DosageStyle.
+extern const QStringList kSectionCaptions;
+// The nine data tables.
+extern const QStringList kDataTables;
+
+// Creates the nine tables and their indexes in an empty database.
+void CreateSchema(Database &db);
+
+} // namespace velmora

@@ -1,0 +1,161 @@
+#include "widgets/listcontrols.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalBlocker>
+
+namespace velmora {
+
+void ModelListControl::Clear()
+{
+    model_->replaceAll({});
+    newIndex_ = -1;
+    showIndex(-1);
+}
+
+void ModelListControl::AddItem(const QString &text)
+{
+    const int keep = ListIndex();
+    model_->append(text);
+    newIndex_ = model_->rowCount() - 1;
+    showIndex(keep); // adding never selects (Qt would select the first entry)
+}
+
+qint32 ModelListControl::ItemData(int index) const
+{
+    if (index < 0 || index >= ListCount())
+        return 0;
+    return model_->entries()[size_t(index)].data;
+}
+
+void ModelListControl::SetItemData(int index, qint32 data)
+{
+    if (index >= 0 && index < ListCount())
+        model_->setEntryData(index, data);
+}
+
+QString ModelListControl::List(int index) const
+{
+    if (index < 0 || index >= ListCount())
+        return {};
+    return model_->entries()[size_t(index)].text;
+}
+
+void ModelListControl::SetList(int index, const QString &text)
+{
+    if (index >= 0 && index < ListCount())
+        model_->setText(index, text);
+}
+
+int ModelListControl::ListCount() const
+{
+    return model_->rowCount();
+}
+
+void ModelListControl::RemoveItem(int index)
+{
+    if (index < 0 || index >= ListCount())
+        return;
+    const int sel = ListIndex();
+    model_->remove(index);
+    // The selection is gone when its entry is removed; later entries shift up.
+    showIndex(sel == index ? -1 : (sel > index ? sel - 1 : sel));
+    newIndex_ = -1;
+}
+
+void ModelListControl::ReplaceAll(std::vector<ListEntry> entries)
+{
+    model_->replaceAll(std::move(entries));
+    newIndex_ = model_->rowCount() - 1;
+    showIndex(-1);
+}
+
+// ---- ComboList ----
+
+ComboList::ComboList(QComboBox *combo) : ModelListControl(new ListModel(combo)), combo_(combo)
+{
+    combo_->setModel(model_);
+    combo_->setCurrentIndex(-1);
+    QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int) { click(); });
+}
+
+int ComboList::ListIndex() const
+{
+    return combo_->currentIndex();
+}
+
+void ComboList::showIndex(int i)
+{
+    const QSignalBlocker block(combo_);
+    combo_->setCurrentIndex(i < ListCount() ? i : -1);
+    if (i < 0 && combo_->isEditable())
+        combo_->setEditText(QString());
+}
+
+void ComboList::SetListIndex(int index)
+{
+    showIndex(index);
+    click();
+}
+
+QString ComboList::Text() const
+{
+    return combo_->currentText();
+}
+
+void ComboList::SetText(const QString &text)
+{
+    if (combo_->isEditable()) {
+        combo_->setEditText(text);
+        return;
+    }
+    // A drop-down list can only show one of its entries.
+    const int i = combo_->findText(text, Qt::MatchExactly);
+    if (i >= 0)
+        showIndex(i);
+}
+
+// ---- ListBoxList ----
+
+ListBoxList::ListBoxList(QListView *view) : ModelListControl(new ListModel(view)), view_(view)
+{
+    view_->setModel(model_);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QObject::connect(view_, &QListView::clicked, view_, [this](const QModelIndex &) { click(); });
+}
+
+int ListBoxList::ListIndex() const
+{
+    const QModelIndexList sel = view_->selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? -1 : sel.first().row();
+}
+
+void ListBoxList::showIndex(int i)
+{
+    QItemSelectionModel *sm = view_->selectionModel();
+    const QSignalBlocker block(sm);
+    if (i < 0 || i >= ListCount()) {
+        sm->clear();
+        return;
+    }
+    const QModelIndex idx = model_->index(i);
+    sm->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+    view_->scrollTo(idx);
+    view_->viewport()->update();
+}
+
+void ListBoxList::SetListIndex(int index)
+{
+    showIndex(index);
+    click();
+}
+
+QString ListBoxList::Text() const
+{
+    return List(ListIndex());
+}
+
+} // namespace velmora

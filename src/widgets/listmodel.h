@@ -1,0 +1,30 @@
+#pragma once
+// The entries of a list control (text + item data) as a Qt model, shared by
+// combo boxes, list boxes and the simple combo.
+
+#include "db/listcontrol.h"
+#include <QAbstractListModel>
+#include <vector>
+
+namespace velmora {
+
+class ListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    const std::vector<ListEntry> &entries() const { return entries_; }
+    void replaceAll(std::vector<ListEntry> entries); // one model reset
+    void append(const QString &text);
+    void remove(int row);
+    void setText(int row, const QString &text);
+    void setEntryData(int row, qint32 data) { entries_.at(size_t(row)).data = data; }
+
+private:
+    std::vector<ListEntry> entries_;
+};
+
+} // namespace velmora

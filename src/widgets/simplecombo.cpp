@@ -1,0 +1,102 @@
+#include "widgets/simplecombo.h"
+
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+SimpleCombo::SimpleCombo(QWidget *parent)
+    : QWidget(parent), ModelListControl(new ListModel(this)), edit_(new QLineEdit(this)), view_(new QListView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(edit_);
+    layout->addWidget(view_, 1);
+    setFocusProxy(edit_);
+
+    view_->setModel(model_);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setUniformItemSizes(true); // long lists lay out without measuring every row
+
+    // A pick by mouse or keyboard in the list.
+    connect(view_, &QListView::clicked, this, [this](const QModelIndex &i) { pick(i.row()); });
+    connect(view_, &QListView::activated, this, [this](const QModelIndex &i) { pick(i.row()); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cur, const QModelIndex &) {
+                if (cur.isValid() && view_->hasFocus())
+                    pick(cur.row());
+            });
+    connect(view_, &QListView::doubleClicked, this, [this](const QModelIndex &) {
+        if (onDblClick_)
+            onDblClick_();
+    });
+    // Typing leaves nothing selected.
+    connect(edit_, &QLineEdit::textEdited, this, [this](const QString &) {
+        const QSignalBlocker block(view_->selectionModel());
+        view_->selectionModel()->clear();
+    });
+}
+
+void SimpleCombo::pick(int row)
+{
+    if (row == ListIndex() && edit_->text() == List(row))
+        return; // the same pick reported twice (click and current change)
+    showIndex(row);
+    click();
+}
+
+int SimpleCombo::ListIndex() const
+{
+    const QModelIndexList sel = view_->selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? -1 : sel.first().row();
+}
+
+void SimpleCombo::showIndex(int i)
+{
+    QItemSelectionModel *sm = view_->selectionModel();
+    const QSignalBlocker block(sm);
+    if (i < 0 || i >= ListCount()) {
+        sm->clear();
+        return;
+    }
+    const QModelIndex idx = model_->index(i);
+    sm->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+    view_->scrollTo(idx);
+    view_->viewport()->update();
+    edit_->setText(List(i));
+}
+
+void SimpleCombo::SetListIndex(int index)
+{
+    showIndex(index);
+    click();
+}
+
+QString SimpleCombo::Text() const
+{
+    return edit_->text();
+}
+
+void SimpleCombo::Clear()
+{
+    ModelListControl::Clear();
+    edit_->clear();
+}
+
+void SimpleCombo::ReplaceAll(std::vector<ListEntry> entries)
+{
+    ModelListControl::ReplaceAll(std::move(entries));
+    edit_->clear();
+}
+
+void SimpleCombo::SetText(const QString &text)
+{
+    edit_->setText(text);
+}
+
+} // namespace velmora
