@@ -1,0 +1,137 @@
+#include "filllist.h"
+
+#include "module1.h"
+#include "msgbox.h"
+
+#include <QMetaType>
+
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+// A column value as list text: Null gives an empty text, a number its decimal text.
+QString entryText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+qint32 toItemData(double number, const QVariant &original)
+{
+    // Rounds half to even, as a conversion to a 32-bit integer always has.
+    const double rounded = std::nearbyint(number);
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<qint32>::min()
+        || rounded > std::numeric_limits<qint32>::max())
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("列表的编号 %1 超出了 32 位整数的范围。").arg(entryText(original)));
+    return qint32(rounded);
+}
+
+// The id column of a row as item data; Null or a non-number is an error.
+qint32 itemData(const QVariant &value)
+{
+    if (value.isNull())
+        throw DbError(ErrorKind::Other, QStringLiteral("列表的编号为空值(Null),无法作为项目数据。"));
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+            throw DbError(ErrorKind::Other,
+                          QStringLiteral("列表的编号 %1 超出了 32 位整数的范围。").arg(entryText(value)));
+        return qint32(n);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return toItemData(value.toDouble(), value);
+    case QMetaType::Bool:
+        return value.toBool() ? -1 : 0;
+    default:
+        break;
+    }
+    // Text that holds a number converts; anything else does not.
+    bool ok = false;
+    const double number = entryText(value).trimmed().toDouble(&ok);
+    if (!ok)
+        throw DbError(ErrorKind::Other,
+                      QStringLiteral("列表的编号“%1”不是数字,无法作为项目数据。").arg(entryText(value)));
+    return toItemData(number, value);
+}
+
+void closeQuietly(std::unique_ptr<Recordset> &rs)
+{
+    if (!rs)
+        return;
+    try {
+        rs->Close();
+    } catch (...) {
+        // Closing after a failure: nothing more to report.
+    }
+    rs.reset();
+}
+
+} // namespace
+
+void FillList(IListControl &list, const QString &sql, const Params &params)
+{
+    Database *db = Module1::gDB.get();
+    if (!db || !db->IsOpen()) {
+        MsgBox(QStringLiteral("数据库没有打开,无法读取列表。"), vbExclamation);
+        return;
+    }
+
+    std::unique_ptr<Recordset> rs;
+    try {
+        rs = db->OpenRecordset(sql, params, dbReadOnly);
+    } catch (const DbError &e) {
+        // The statement did not run: the list keeps its entries.
+        MsgBox(e.description(), vbExclamation);
+        return;
+    }
+
+    // From here on the list is replaced, with whatever rows were read before a failure.
+    std::vector<ListEntry> entries;
+    bool failed = false;
+    QString failure;
+    try {
+        const bool withData = rs->FieldCount() > 1;
+        while (!rs->Eof()) {
+            ListEntry entry;
+            entry.text = entryText(rs->Value(0));
+            if (withData)
+                entry.data = itemData(rs->Value(1));
+            entries.push_back(std::move(entry));
+            rs->MoveNext();
+        }
+    } catch (const DbError &e) {
+        failed = true;
+        failure = e.description();
+    }
+    closeQuietly(rs);
+    list.ReplaceAll(std::move(entries));
+    if (failed)
+        MsgBox(failure, vbExclamation);
+}
+
+} // namespace velmora

@@ -1,0 +1,29 @@
+#include "module1.h"
+
+namespace velmora {
+namespace Module1 {
+
+std::unique_ptr<Database> gDB;
+qint32 glProID = 0;
+qint32 glCommNameID = 0;
+qint32 glManuID = 0;
+QuerySql gsQuerySQL;
+
+void Reset()
+{
+    if (gDB) {
+        try {
+            gDB->Close();
+        } catch (const DbError &) {
+            // Closing is best effort; the handle is released either way.
+        }
+        gDB.reset();
+    }
+    glProID = 0;
+    glCommNameID = 0;
+    glManuID = 0;
+    gsQuerySQL = QuerySql();
+}
+
+} // namespace Module1
+} // namespace velmora

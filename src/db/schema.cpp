@@ -1,0 +1,72 @@
+#include "schema.h"
+
+namespace velmora {
+
+const QStringList kSectionCaptions = {
+    QStringLiteral("成份"),     QStringLiteral("适应症"),       QStringLiteral("用量用法"),
+    QStringLiteral("禁忌"),     QStringLiteral("注意事项"),     QStringLiteral("不良反应"),
+    QStringLiteral("药物相互作用"), QStringLiteral("包装"),     QStringLiteral("价格"),
+    QStringLiteral("储藏"),     QStringLiteral("理化特性"),
+};
+
+const QStringList kDataTables = {
+    QStringLiteral("ProductName"), QStringLiteral("CommonNames"), QStringLiteral("Manufacturer"),
+    QStringLiteral("KindsTable"),  QStringLiteral("VelmoKinds"),  QStringLiteral("AgentCompany"),
+    QStringLiteral("VelAgencies"), QStringLiteral("VelmoEName"),  QStringLiteral("DosageStyle"),
+};
+
+namespace {
+
+QStringList schemaStatements()
+{
+    QString sections;
+    for (const QString &caption : kSectionCaptions)
+        sections += QStringLiteral(", %1 TEXT").arg(caption);
+
+    return {
+        // AutoNumber keys are never reused, so a deleted id never comes back.
+        QStringLiteral("CREATE TABLE ProductName (Pro_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " ProductName TEXT, CommName_ID INTEGER NOT NULL DEFAULT 0,"
+                       " Manu_ID INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE CommonNames (CommName_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " CommonName TEXT)"),
+        QStringLiteral("CREATE TABLE Manufacturer (Manu_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " Manufacturer TEXT)"),
+        QStringLiteral("CREATE TABLE KindsTable (MIMSKind_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " VelmoKinds TEXT, LanguageE INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE VelmoKinds (Pro_ID INTEGER, MIMSKind_ID INTEGER)"),
+        QStringLiteral("CREATE TABLE AgentCompany (Agen_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " AgentCompany TEXT, 业务代理 TEXT, 地址 TEXT, 电话 TEXT, 传呼 TEXT, 手机 TEXT)"),
+        QStringLiteral("CREATE TABLE VelAgencies (Pro_ID INTEGER, Agen_ID INTEGER)"),
+        QStringLiteral("CREATE TABLE VelmoEName (Pro_ID INTEGER, EName TEXT)"),
+        QStringLiteral("CREATE TABLE DosageStyle (Pro_ID INTEGER, 剂型 TEXT%1)").arg(sections),
+
+        QStringLiteral("CREATE INDEX IX_ProductName_Name ON ProductName (ProductName)"),
+        QStringLiteral("CREATE INDEX IX_ProductName_CommName ON ProductName (CommName_ID)"),
+        QStringLiteral("CREATE INDEX IX_ProductName_Manu ON ProductName (Manu_ID)"),
+        QStringLiteral("CREATE INDEX IX_CommonNames_Name ON CommonNames (CommonName)"),
+        QStringLiteral("CREATE INDEX IX_Manufacturer_Name ON Manufacturer (Manufacturer)"),
+        QStringLiteral("CREATE INDEX IX_KindsTable_Name ON KindsTable (LanguageE, VelmoKinds)"),
+        QStringLiteral("CREATE INDEX IX_VelmoKinds_Pro ON VelmoKinds (Pro_ID)"),
+        QStringLiteral("CREATE INDEX IX_VelmoKinds_Kind ON VelmoKinds (MIMSKind_ID)"),
+        QStringLiteral("CREATE INDEX IX_AgentCompany_Name ON AgentCompany (AgentCompany)"),
+        QStringLiteral("CREATE INDEX IX_VelAgencies_Pro ON VelAgencies (Pro_ID)"),
+        QStringLiteral("CREATE INDEX IX_VelAgencies_Agen ON VelAgencies (Agen_ID)"),
+        QStringLiteral("CREATE INDEX IX_VelmoEName_Pro ON VelmoEName (Pro_ID)"),
+        QStringLiteral("CREATE INDEX IX_VelmoEName_Name ON VelmoEName (EName)"),
+        QStringLiteral("CREATE INDEX IX_DosageStyle_ProForm ON DosageStyle (Pro_ID, 剂型)"),
+        QStringLiteral("CREATE INDEX IX_DosageStyle_Form ON DosageStyle (剂型)"),
+    };
+}
+
+} // namespace
+
+void CreateSchema(Database &db)
+{
+    Transaction t(db);
+    for (const QString &sql : schemaStatements())
+        db.Execute(sql);
+    t.Commit();
+}
+
+} // namespace velmora

@@ -1,0 +1,97 @@
+#include "tempdb.h"
+
+#include "db/module1.h"
+#include "db/schema.h"
+
+namespace velmora::test {
+
+const QString TempDb::kPassword = QStringLiteral("TESTPWD");
+
+TempDb::TempDb(bool withSampleData)
+    : path_(dir_.filePath(QStringLiteral("velmo.mdb")))
+{
+    std::unique_ptr<Database> db = CreateDatabase(path_, kPassword);
+    CreateSchema(*db);
+    if (withSampleData)
+        InsertSampleData(*db);
+    db->Close();
+}
+
+TempDb::~TempDb()
+{
+    if (installed_)
+        Module1::Reset();
+}
+
+std::unique_ptr<Database> TempDb::open() const
+{
+    return OpenDatabase(path_, kPassword);
+}
+
+void TempDb::install()
+{
+    Module1::Reset();
+    Module1::gDB = open();
+    installed_ = true;
+}
+
+QVariant TempDb::scalar(const QString &sql, const Params &params) const
+{
+    std::unique_ptr<Database> db = open();
+    std::unique_ptr<Recordset> rs = db->OpenRecordset(sql, params, dbReadOnly);
+    const QVariant value = rs->Eof() ? QVariant() : rs->Value(0);
+    rs->Close();
+    db->Close();
+    return value;
+}
+
+void TempDb::execute(const QString &sql, const Params &params) const
+{
+    std::unique_ptr<Database> db = open();
+    db->Execute(sql, params);
+    db->Close();
+}
+
+void InsertSampleData(Database &db)
+{
+    struct Row {
+        const char *sql;
+        Params params;
+    };
+    const Row rows[] = {
+        {"INSERT INTO CommonNames (CommName_ID, CommonName) VALUES (?, ?)", {1, "阿莫西林"}},
+        {"INSERT INTO CommonNames (CommName_ID, CommonName) VALUES (?, ?)", {2, "布洛芬"}},
+        {"INSERT INTO Manufacturer (Manu_ID, Manufacturer) VALUES (?, ?)", {1, "华北制药"}},
+        {"INSERT INTO Manufacturer (Manu_ID, Manufacturer) VALUES (?, ?)", {2, "中美史克"}},
+        {"INSERT INTO ProductName (Pro_ID, ProductName, CommName_ID, Manu_ID) VALUES (?, ?, ?, ?)",
+         {1, "阿莫仙", 1, 1}},
+        {"INSERT INTO ProductName (Pro_ID, ProductName, CommName_ID, Manu_ID) VALUES (?, ?, ?, ?)",
+         {2, "芬必得", 2, 2}},
+        {"INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)", {3, "维生素C片"}},
+        {"INSERT INTO KindsTable (MIMSKind_ID, VelmoKinds, LanguageE) VALUES (?, ?, ?)", {1, "抗生素", 0}},
+        {"INSERT INTO KindsTable (MIMSKind_ID, VelmoKinds, LanguageE) VALUES (?, ?, ?)", {2, "Antibiotics", 1}},
+        {"INSERT INTO KindsTable (MIMSKind_ID, VelmoKinds, LanguageE) VALUES (?, ?, ?)", {3, "解热镇痛药", 0}},
+        {"INSERT INTO VelmoKinds (Pro_ID, MIMSKind_ID) VALUES (?, ?)", {1, 1}},
+        {"INSERT INTO VelmoKinds (Pro_ID, MIMSKind_ID) VALUES (?, ?)", {1, 2}},
+        {"INSERT INTO VelmoKinds (Pro_ID, MIMSKind_ID) VALUES (?, ?)", {2, 3}},
+        {"INSERT INTO AgentCompany (Agen_ID, AgentCompany, 业务代理, 地址, 电话, 传呼, 手机)"
+         " VALUES (?, ?, ?, ?, ?, ?, ?)",
+         {1, "康达医药", "王明", "北京市海淀区学院路1号", "010-62345678", "191-2345", "13901234567"}},
+        {"INSERT INTO AgentCompany (Agen_ID, AgentCompany) VALUES (?, ?)", {2, "远华代理"}},
+        {"INSERT INTO VelAgencies (Pro_ID, Agen_ID) VALUES (?, ?)", {1, 1}},
+        {"INSERT INTO VelAgencies (Pro_ID, Agen_ID) VALUES (?, ?)", {2, 2}},
+        {"INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {1, "Amoxil"}},
+        {"INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {2, "Fenbid"}},
+        {"INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {2, "Ibuprofen"}},
+        {"INSERT INTO DosageStyle (Pro_ID, 剂型, 成份, 适应症, 价格) VALUES (?, ?, ?, ?, ?)",
+         {1, "胶囊", "阿莫西林 0.25g", "敏感菌所致的感染", "每盒12.50元"}},
+        {"INSERT INTO DosageStyle (Pro_ID, 剂型) VALUES (?, ?)", {1, "片剂"}},
+        {"INSERT INTO DosageStyle (Pro_ID, 剂型, 成份) VALUES (?, ?, ?)", {2, "缓释胶囊", "布洛芬 0.3g"}},
+    };
+    Transaction t(db);
+    for (const Row &row : rows)
+        db.Execute(QString::fromUtf8(row.sql), row.params);
+    t.Commit();
+}
+
+} // namespace velmora::test

@@ -1,0 +1,58 @@
+#pragma once
+// A temporary encrypted database with the program's tables, for tests.
+//
+// Sample data (ids as stored):
+//   CommonNames   1 阿莫西林, 2 布洛芬
+//   Manufacturer  1 华北制药, 2 中美史克
+//   ProductName   1 阿莫仙 (common name 1, manufacturer 1)
+//                 2 芬必得 (common name 2, manufacturer 2)
+//                 3 维生素C片 (no common name, no manufacturer: both 0)
+//   KindsTable    1 抗生素 (Chinese), 2 Antibiotics (English), 3 解热镇痛药 (Chinese)
+//   VelmoKinds    product 1: kinds 1 and 2; product 2: kind 3
+//   AgentCompany  1 康达医药 with all contact columns, 2 远华代理 with Null contacts
+//   VelAgencies   product 1: agent 1; product 2: agent 2
+//   VelmoEName    product 1: Amoxil; product 2: Fenbid, Ibuprofen
+//   DosageStyle   product 1: 胶囊 (成份, 适应症 and 价格 set, the rest Null), 片剂 (all Null);
+//                 product 2: 缓释胶囊 (成份 set)
+
+#include "db/engine.h"
+
+#include <QTemporaryDir>
+
+namespace velmora::test {
+
+class TempDb {
+public:
+    static const QString kPassword;
+
+    // Creates velmo.mdb in a new temporary folder, with the tables and,
+    // unless withSampleData is false, the sample rows above.
+    explicit TempDb(bool withSampleData = true);
+    ~TempDb(); // releases Module1 if it was installed there
+
+    QString dir() const { return dir_.path(); }
+    QString path() const { return path_; }
+    QString password() const { return kPassword; }
+
+    std::unique_ptr<Database> open() const;
+    // Resets Module1 and opens this database as its gDB.
+    void install();
+
+    // One value of a statement's first row (null when there is no row),
+    // read on a connection of its own.
+    QVariant scalar(const QString &sql, const Params &params = {}) const;
+    void execute(const QString &sql, const Params &params = {}) const;
+
+    TempDb(const TempDb &) = delete;
+    TempDb &operator=(const TempDb &) = delete;
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    bool installed_ = false;
+};
+
+// Inserts the sample rows described above.
+void InsertSampleData(Database &db);
+
+} // namespace velmora::test
