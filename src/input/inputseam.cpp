@@ -1,0 +1,50 @@
+#include "input/inputseam.h"
+
+#include "input/frminput.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace velmora {
+
+namespace {
+
+// A fresh dialog per use, owned by the active window so it opens centred on it.
+InputAnswer runDialog(const InputRequest &request)
+{
+    QPointer<frmInput> dlg = new frmInput(QApplication::activeWindow());
+    dlg->bCreate = request.bCreate;
+    dlg->sResult = request.bCreate ? QString() : request.sResult;
+    dlg->sComment = request.sComment;
+    dlg->LoadAvailable();
+    dlg->exec();
+    InputAnswer answer;
+    if (dlg) { // the owner may have closed meanwhile and taken the dialog with it
+        answer.sResult = dlg->sResult;
+        answer.lResultID = dlg->lResultID;
+        delete dlg.data();
+    }
+    return answer;
+}
+
+InputRunner &runner()
+{
+    static InputRunner current = runDialog;
+    return current;
+}
+
+} // namespace
+
+InputAnswer RunInput(const InputRequest &request)
+{
+    return runner()(request);
+}
+
+InputRunner SetInputRunner(InputRunner next)
+{
+    InputRunner previous = runner();
+    runner() = next ? std::move(next) : InputRunner(runDialog);
+    return previous;
+}
+
+} // namespace velmora
