@@ -1,0 +1,303 @@
+#include "dialect.h"
+
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+struct Token {
+    enum Kind { Space, Comment, Word, Number, String, Quoted, Param, Punct } kind;
+    QString text;
+    QString suffix; // text added after the token by the translation
+    int depth = 0;  // parentheses open before the token
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
+}
+
+std::vector<Token> tokenize(const QString &s)
+{
+    std::vector<Token> out;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    int depth = 0;
+    auto push = [&](Token::Kind kind, qsizetype from, qsizetype to) {
+        out.push_back(Token{kind, s.mid(from, to - from), QString(), depth});
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        const qsizetype start = i;
+        if (c.isSpace()) {
+            while (i < n && s[i].isSpace())
+                ++i;
+            push(Token::Space, start, i);
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            push(Token::Comment, start, i);
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype close = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+            push(Token::Comment, start, i);
+        } else if (c == u'\'') {
+            // A quote inside a literal is written twice.
+            ++i;
+            while (i < n) {
+                if (s[i] == u'\'') {
+                    if (i + 1 < n && s[i + 1] == u'\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            push(Token::String, start, i);
+        } else if (c == u'"' || c == u'[' || c == u'`') {
+            const QChar close = c == u'[' ? u']' : c;
+            const qsizetype end = s.indexOf(close, i + 1);
+            i = end < 0 ? n : end + 1;
+            push(Token::Quoted, start, i);
+        } else if (c == u'?') {
+            ++i;
+            while (i < n && s[i].isDigit())
+                ++i;
+            push(Token::Param, start, i);
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            while (i < n && (s[i].isDigit() || s[i] == u'.'))
+                ++i;
+            push(Token::Number, start, i);
+        } else if (isWordChar(c)) {
+            while (i < n && isWordChar(s[i]))
+                ++i;
+            push(Token::Word, start, i);
+        } else {
+            if (c == u')')
+                --depth;
+            ++i;
+            push(Token::Punct, start, i);
+            if (c == u'(')
+                ++depth;
+        }
+    }
+    return out;
+}
+
+class Statement {
+public:
+    explicit Statement(const QString &sql) : tokens_(tokenize(sql))
+    {
+        for (int i = 0; i < int(tokens_.size()); ++i) {
+            if (tokens_[i].kind != Token::Space && tokens_[i].kind != Token::Comment)
+                sig_.push_back(i);
+        }
+    }
+
+    int count() const { return int(sig_.size()); }
+    Token &at(int k) { return tokens_[sig_[k]]; }
+    bool isWord(int k, const char *word) const
+    {
+        if (k < 0 || k >= count())
+            return false;
+        const Token &t = tokens_[sig_[k]];
+        return t.kind == Token::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool isPunct(int k, char16_t c) const
+    {
+        if (k < 0 || k >= count())
+            return false;
+        const Token &t = tokens_[sig_[k]];
+        return t.kind == Token::Punct && t.text.size() == 1 && t.text[0] == c;
+    }
+    int depth(int k) const { return tokens_[sig_[k]].depth; }
+
+    // Removes a significant token together with the blank after it.
+    void drop(int k)
+    {
+        const int i = sig_[k];
+        tokens_[i].text.clear();
+        if (i + 1 < int(tokens_.size()) && tokens_[i + 1].kind == Token::Space)
+            tokens_[i + 1].text.clear();
+    }
+
+    // One past the last significant token of the level that k is on:
+    // the parenthesis closing that level, or the end.
+    int levelEnd(int k) const
+    {
+        const int d = depth(k);
+        int e = k;
+        while (e < count() && depth(e) >= d)
+            ++e;
+        return e;
+    }
+
+    QString text(int insertBeforeSig = -1, const QString &insertion = QString()) const
+    {
+        QString out;
+        for (int i = 0; i < int(tokens_.size()); ++i) {
+            if (insertBeforeSig >= 0 && i == sig_[insertBeforeSig])
+                out += insertion;
+            out += tokens_[i].text;
+            out += tokens_[i].suffix;
+        }
+        return out;
+    }
+
+private:
+    std::vector<Token> tokens_;
+    std::vector<int> sig_;
+};
+
+// Every ORDER BY term sorts in pinyin order, keeping its ASC/DESC.
+void collateOrderBy(Statement &st)
+{
+    const QString collate = QStringLiteral(" COLLATE ") + QLatin1String(kZhCollation);
+    for (int k = 0; k + 1 < st.count(); ++k) {
+        if (!st.isWord(k, "ORDER") || !st.isWord(k + 1, "BY"))
+            continue;
+        const int d = st.depth(k);
+        const int end = st.levelEnd(k);
+        int termStart = k + 2;
+        for (int e = termStart; e <= end; ++e) {
+            const bool atEnd = e == end || (st.depth(e) == d
+                                            && (st.isPunct(e, u';') || st.isWord(e, "LIMIT")));
+            if (!atEnd && !(st.depth(e) == d && st.isPunct(e, u',')))
+                continue;
+            int last = e - 1;
+            bool hasCollate = false;
+            for (int t = termStart; t <= last; ++t)
+                hasCollate = hasCollate || (st.depth(t) == d && st.isWord(t, "COLLATE"));
+            if (last >= termStart && !hasCollate) {
+                if (last > termStart && (st.isWord(last, "ASC") || st.isWord(last, "DESC")))
+                    --last;
+                st.at(last).suffix += collate;
+            }
+            termStart = e + 1;
+            if (atEnd)
+                break;
+        }
+    }
+}
+
+// SELECT [ALL|DISTINCT] TOP n ... -> SELECT [ALL|DISTINCT] ... LIMIT n.
+// Returns whether the statement's first SELECT has DISTINCT.
+bool translateTop(Statement &st)
+{
+    bool firstDistinct = false;
+    bool first = true;
+    for (int k = 0; k < st.count(); ++k) {
+        if (!st.isWord(k, "SELECT"))
+            continue;
+        QString limit;
+        int p = k + 1;
+        for (;;) {
+            if (st.isWord(p, "ALL")) {
+                ++p;
+            } else if (st.isWord(p, "DISTINCT") || st.isWord(p, "DISTINCTROW")) {
+                st.at(p).text = QStringLiteral("DISTINCT");
+                if (first)
+                    firstDistinct = true;
+                ++p;
+            } else if (st.isWord(p, "TOP") && p + 1 < st.count() && st.at(p + 1).kind == Token::Number
+                       && !st.isWord(p + 2, "PERCENT")) {
+                limit = st.at(p + 1).text;
+                st.drop(p);
+                st.drop(p + 1);
+                p += 2;
+            } else {
+                break;
+            }
+        }
+        first = false;
+        if (limit.isEmpty())
+            continue;
+        int last = st.levelEnd(k) - 1;
+        while (last > k && st.depth(last) == st.depth(k) && st.isPunct(last, u';'))
+            --last;
+        st.at(last).suffix += QStringLiteral(" LIMIT ") + limit;
+    }
+    return firstDistinct;
+}
+
+// DELETE * FROM t and DELETE t.* FROM t -> DELETE FROM t.
+void translateDeleteStar(Statement &st)
+{
+    if (!st.isWord(0, "DELETE"))
+        return;
+    if (st.isPunct(1, u'*') && st.isWord(2, "FROM")) {
+        st.drop(1);
+    } else if (st.count() > 4 && st.isPunct(2, u'.') && st.isPunct(3, u'*') && st.isWord(4, "FROM")) {
+        st.drop(1);
+        st.drop(2);
+        st.drop(3);
+    }
+}
+
+// The Boolean literals True and False, as whole words outside names and strings.
+void translateBooleans(Statement &st)
+{
+    for (int k = 0; k < st.count(); ++k) {
+        const bool isTrue = st.isWord(k, "TRUE");
+        if (!isTrue && !st.isWord(k, "FALSE"))
+            continue;
+        if (st.isPunct(k - 1, u'.') || st.isPunct(k + 1, u'.') || st.isPunct(k + 1, u'('))
+            continue;
+        st.at(k).text = isTrue ? QStringLiteral("1") : QStringLiteral("0");
+    }
+}
+
+QString unquote(const QString &name)
+{
+    if (name.size() >= 2 && (name[0] == u'[' || name[0] == u'"' || name[0] == u'`'))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+} // namespace
+
+Translation TranslateJetSql(const QString &jet)
+{
+    Statement st(jet);
+    collateOrderBy(st);
+    const bool distinct = translateTop(st);
+    translateDeleteStar(st);
+    translateBooleans(st);
+
+    Translation result;
+    result.sql = st.text();
+
+    // A plain SELECT ... FROM one table [WHERE ...] [ORDER BY ...] can be updated by rowid.
+    if (!st.isWord(0, "SELECT") || distinct)
+        return result;
+    int from = -1;
+    for (int k = 1; k < st.count(); ++k) {
+        if (st.depth(k) == 0 && st.isWord(k, "FROM")) {
+            from = k;
+            break;
+        }
+    }
+    if (from < 0 || from + 1 >= st.count())
+        return result;
+    const Token &table = st.at(from + 1);
+    if (table.kind != Token::Word && table.kind != Token::Quoted)
+        return result;
+    const int next = from + 2;
+    if (next < st.count() && !st.isWord(next, "WHERE") && !st.isWord(next, "ORDER")
+        && !st.isWord(next, "LIMIT") && !st.isPunct(next, u';'))
+        return result;
+    for (int k = next; k < st.count(); ++k) {
+        if (st.depth(k) == 0
+            && (st.isWord(k, "GROUP") || st.isWord(k, "HAVING") || st.isWord(k, "UNION")
+                || st.isWord(k, "EXCEPT") || st.isWord(k, "INTERSECT")))
+            return result;
+    }
+    result.table = unquote(table.text);
+    result.sqlWithRowid = st.text(from, QStringLiteral(", rowid "));
+    return result;
+}
+
+} // namespace velmora

@@ -1,0 +1,234 @@
+#include "engine.h"
+
+#include "dialect.h"
+#include "recordset.h"
+#include "sqlcipher_backend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace velmora {
+
+DbError::DbError(ErrorKind kind, QString description)
+    : kind_(kind), description_(std::move(description)), utf8_(description_.toUtf8())
+{
+}
+
+QVariant Field::Value() const
+{
+    return rs_->Value(index_);
+}
+
+void Field::SetValue(const QVariant &value)
+{
+    rs_->SetValue(index_, value);
+}
+
+QString Field::Name() const
+{
+    return rs_->FieldName(index_);
+}
+
+Field Recordset::Fields(int index)
+{
+    return Field(this, index);
+}
+
+Field Recordset::Fields(const QString &name)
+{
+    const int index = FieldIndex(name);
+    if (index < 0)
+        throw DbError(ErrorKind::Sql, QStringLiteral("记录集中没有名为“%1”的字段。").arg(name));
+    return Field(this, index);
+}
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        try {
+            db_.Rollback();
+        } catch (const DbError &) {
+            // The connection may be gone already; nothing is left to undo then.
+        }
+    }
+}
+
+void Transaction::Commit()
+{
+    db_.CommitTrans();
+    done_ = true;
+}
+
+namespace {
+
+using backend::Connection;
+using backend::Fail;
+using backend::Run;
+using backend::Statement;
+
+// Writes a file's data (and its folder entry) to the disk.
+void syncToDisk(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    for (const QString &p : {path, QFileInfo(path).absolutePath()}) {
+        const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY);
+        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok && p == path)
+            Fail(ErrorKind::Io, QStringLiteral("无法把数据库副本写入磁盘:%1").arg(QDir::toNativeSeparators(path)));
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+class SqlDatabase final : public Database {
+public:
+    SqlDatabase(std::shared_ptr<Connection> conn, QString name) : conn_(std::move(conn)), name_(std::move(name)) {}
+    ~SqlDatabase() override { conn_->close(); }
+
+    std::unique_ptr<Recordset> OpenRecordset(const QString &sql, const Params &params, int options) override
+    {
+        conn_->ensureOpen();
+        return std::make_unique<backend::SqlRecordset>(conn_, TranslateJetSql(sql), params,
+                                                       (options & dbReadOnly) != 0);
+    }
+
+    long long Execute(const QString &sql, const Params &params) override
+    {
+        conn_->ensureOpen();
+        return Run(*conn_, TranslateJetSql(sql).sql, params);
+    }
+
+    QStringList TableDefs() override
+    {
+        QStringList names;
+        Statement stmt(*conn_,
+                       QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"
+                                      " AND substr(name, 1, 7) <> 'sqlite_'"),
+                       {});
+        while (stmt.step())
+            names.append(backend::ColumnValue(stmt.get(), 0).toString());
+        return names;
+    }
+
+    void Close() override { conn_->close(); }
+    bool IsOpen() const override { return conn_->isOpen(); }
+    QString Name() const override { return name_; }
+
+    // The outer level is a transaction, inner levels are savepoints.
+    void BeginTrans() override
+    {
+        conn_->ensureOpen();
+        const int depth = conn_->transactionDepth;
+        Run(*conn_, depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT velmora_t%1").arg(depth));
+        ++conn_->transactionDepth;
+    }
+
+    void CommitTrans() override
+    {
+        conn_->ensureOpen();
+        const int depth = conn_->transactionDepth;
+        if (depth == 0)
+            Fail(ErrorKind::Other, QStringLiteral("没有正在进行的事务,无法提交。"));
+        if (depth == 1 && sqlite3_get_autocommit(conn_->handle())) {
+            // The engine already ended the transaction after an error.
+            conn_->transactionDepth = 0;
+            Fail(ErrorKind::Other, QStringLiteral("事务已因先前的错误而撤销,修改没有保存。"));
+        }
+        Run(*conn_, depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE velmora_t%1").arg(depth - 1));
+        --conn_->transactionDepth;
+    }
+
+    void Rollback() override
+    {
+        conn_->ensureOpen();
+        const int depth = conn_->transactionDepth;
+        if (depth == 0)
+            Fail(ErrorKind::Other, QStringLiteral("没有正在进行的事务,无法撤销。"));
+        if (depth == 1) {
+            if (!sqlite3_get_autocommit(conn_->handle()))
+                Run(*conn_, QStringLiteral("ROLLBACK"));
+        } else {
+            Run(*conn_, QStringLiteral("ROLLBACK TO velmora_t%1").arg(depth - 1));
+            Run(*conn_, QStringLiteral("RELEASE velmora_t%1").arg(depth - 1));
+        }
+        --conn_->transactionDepth;
+    }
+
+    void ExportCopy(const QString &destPath) override
+    {
+        conn_->ensureOpen();
+        if (conn_->transactionDepth > 0)
+            Fail(ErrorKind::Other, QStringLiteral("事务尚未结束,不能复制数据库。"));
+        const QString shownDest = QDir::toNativeSeparators(destPath);
+        // The connection opens files without creating them, and so does ATTACH:
+        // the empty copy is made here, refusing any file already there.
+        QFile dest(destPath);
+        if (QFileInfo(destPath).exists() || QFileInfo(destPath).isSymLink())
+            Fail(ErrorKind::Io, QStringLiteral("目标文件已经存在,不能覆盖:%1").arg(shownDest));
+        if (!dest.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            Fail(ErrorKind::Io, QStringLiteral("无法创建数据库副本 %1:%2").arg(shownDest, dest.errorString()));
+        dest.close();
+
+        bool attached = false;
+        try {
+            // Attached without a key, the copy takes the key of this database.
+            Run(*conn_, QStringLiteral("ATTACH DATABASE ? AS velmora_export"), {destPath});
+            attached = true;
+            conn_->standardLike = true;
+            Run(*conn_, QStringLiteral("SELECT sqlcipher_export('velmora_export')"));
+            conn_->standardLike = false;
+            Run(*conn_, QStringLiteral("DETACH DATABASE velmora_export"));
+            attached = false;
+            syncToDisk(destPath);
+        } catch (...) {
+            conn_->standardLike = false;
+            if (attached) {
+                try {
+                    Run(*conn_, QStringLiteral("DETACH DATABASE velmora_export"));
+                } catch (const DbError &) {
+                }
+            }
+            QFile::remove(destPath);
+            QFile::remove(destPath + QStringLiteral("-journal"));
+            throw;
+        }
+    }
+
+    QStringList IntegrityCheck() override
+    {
+        QStringList problems;
+        Statement stmt(*conn_, QStringLiteral("PRAGMA integrity_check"), {});
+        while (stmt.step())
+            problems.append(backend::ColumnValue(stmt.get(), 0).toString());
+        if (problems == QStringList{QStringLiteral("ok")})
+            problems.clear();
+        return problems;
+    }
+
+private:
+    std::shared_ptr<Connection> conn_;
+    QString name_;
+};
+
+} // namespace
+
+std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &password)
+{
+    return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, false), path);
+}
+
+std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password)
+{
+    return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, true), path);
+}
+
+} // namespace velmora

@@ -1,0 +1,194 @@
+#include "likematch.h"
+
+#include "utf8.h"
+
+#include <QChar>
+
+namespace velmora {
+
+namespace {
+
+QString errorText(const QString &pattern, const QString &reason)
+{
+    return QStringLiteral("查询条件中的通配符模式无效:“%1”%2").arg(pattern, reason);
+}
+
+} // namespace
+
+char32_t FoldCase(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+bool LikePattern::compile(const QString &pattern, QString *error)
+{
+    const QByteArray utf8 = pattern.toUtf8();
+    return compile(utf8.constData(), int(utf8.size()), Syntax::Program, error);
+}
+
+bool LikePattern::compile(const char *utf8, int bytes, Syntax syntax, QString *error)
+{
+    items_.clear();
+    ranges_.clear();
+    std::vector<char32_t> cps;
+    cps.reserve(size_t(bytes));
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8);
+    const auto *end = p + bytes;
+    while (p < end)
+        cps.push_back(NextCodePoint(p, end));
+
+    auto pushRun = [this] {
+        if (items_.empty() || items_.back().kind != Item::AnyRun)
+            items_.push_back(Item{Item::AnyRun});
+    };
+
+    if (syntax == Syntax::Standard) {
+        for (char32_t c : cps) {
+            if (c == '%')
+                pushRun();
+            else if (c == '_')
+                items_.push_back(Item{Item::AnyOne});
+            else
+                items_.push_back(Item{Item::Literal, false, FoldCase(c)});
+        }
+        return true;
+    }
+
+    const size_t n = cps.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t c = cps[i];
+        if (c == '*') {
+            pushRun();
+        } else if (c == '?') {
+            items_.push_back(Item{Item::AnyOne});
+        } else if (c == '#') {
+            items_.push_back(Item{Item::Digit});
+        } else if (c == '[') {
+            size_t j = i + 1;
+            Item set{Item::Set};
+            if (j < n && cps[j] == '!') {
+                set.negate = true;
+                ++j;
+            }
+            set.first = std::uint32_t(ranges_.size());
+            bool closed = false;
+            for (; j < n; ++j) {
+                const char32_t g = cps[j];
+                if (g == ']') {
+                    closed = true;
+                    break;
+                }
+                // "a-z" is a range; a '-' at the start or the end of the group is plain.
+                if (j + 2 < n && cps[j + 1] == '-' && cps[j + 2] != ']') {
+                    const char32_t high = cps[j + 2];
+                    if (high < g) {
+                        if (error)
+                            *error = errorText(QString::fromUtf8(utf8, bytes),
+                                               QStringLiteral("中的字符范围 %1-%2 起点大于终点。")
+                                                   .arg(QString::fromUcs4(&g, 1), QString::fromUcs4(&high, 1)));
+                        return false;
+                    }
+                    ranges_.push_back({g, high});
+                    j += 2;
+                } else {
+                    const char32_t f = FoldCase(g);
+                    ranges_.push_back({f, f});
+                }
+            }
+            if (!closed) {
+                if (error)
+                    *error = errorText(QString::fromUtf8(utf8, bytes),
+                                       QStringLiteral("中的“[”没有对应的“]”。"));
+                return false;
+            }
+            set.count = std::uint32_t(ranges_.size()) - set.first;
+            items_.push_back(set);
+            i = j;
+        } else {
+            items_.push_back(Item{Item::Literal, false, FoldCase(c)});
+        }
+    }
+    return true;
+}
+
+bool LikePattern::matchesSet(const Item &item, char32_t c) const
+{
+    bool in = false;
+    const char32_t folded = FoldCase(c);
+    char32_t upper = c, lower = c;
+    if (c >= 0x80) {
+        upper = QChar::toUpper(c);
+        lower = QChar::toLower(c);
+    } else if (c >= 'a' && c <= 'z') {
+        upper = c - 32;
+    } else if (c >= 'A' && c <= 'Z') {
+        lower = c + 32;
+    }
+    for (std::uint32_t k = item.first; k < item.first + item.count && !in; ++k) {
+        const Range &r = ranges_[k];
+        in = (c >= r.low && c <= r.high) || (folded >= r.low && folded <= r.high)
+            || (upper >= r.low && upper <= r.high) || (lower >= r.low && lower <= r.high);
+    }
+    return in != item.negate;
+}
+
+inline bool LikePattern::matchesOne(const Item &item, char32_t c) const
+{
+    switch (item.kind) {
+    case Item::Literal:
+        return item.ch == c || item.ch == FoldCase(c);
+    case Item::AnyOne:
+        return true;
+    case Item::Digit:
+        return c >= '0' && c <= '9';
+    case Item::Set:
+        return matchesSet(item, c);
+    case Item::AnyRun:
+        break;
+    }
+    return false;
+}
+
+bool LikePattern::matches(const char *utf8, int bytes) const
+{
+    const auto *v = reinterpret_cast<const unsigned char *>(utf8);
+    const auto *end = v + bytes;
+    const size_t n = items_.size();
+    size_t pi = 0;
+    // Backtracking point: the item after the last '*' and the value position it resumes at.
+    size_t starItem = SIZE_MAX;
+    const unsigned char *starValue = nullptr;
+
+    while (v < end) {
+        if (pi < n && items_[pi].kind == Item::AnyRun) {
+            starItem = ++pi;
+            starValue = v;
+            continue;
+        }
+        const char32_t c = NextCodePoint(v, end);
+        if (pi < n && matchesOne(items_[pi], c)) {
+            ++pi;
+            continue;
+        }
+        if (starItem == SIZE_MAX)
+            return false;
+        // Let the last '*' take one more character and try again from there.
+        pi = starItem;
+        v = starValue;
+        NextCodePoint(v, end);
+        starValue = v;
+    }
+    while (pi < n && items_[pi].kind == Item::AnyRun)
+        ++pi;
+    return pi == n;
+}
+
+bool LikePattern::matches(const QString &value) const
+{
+    const QByteArray utf8 = value.toUtf8();
+    return matches(utf8.constData(), int(utf8.size()));
+}
+
+} // namespace velmora

@@ -1,0 +1,51 @@
+#pragma once
+// The LIKE matcher of the program's queries: the pattern covers the whole value;
+// '*' any run, '?' one character, '#' one digit, '[...]' a character set
+// ('[!...]' negated, 'a-z' ranges); letter case is ignored for every alphabet.
+// Characters are Unicode code points. Values and patterns are UTF-8.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace velmora {
+
+class LikePattern {
+public:
+    enum class Syntax {
+        Program,  // the wildcards above
+        Standard, // SQL's own: '%' any run, '_' one character (used by the engine's internal statements)
+    };
+
+    // Compiles a pattern; on an invalid pattern returns false and sets *error
+    // to a Chinese sentence naming the fault.
+    bool compile(const char *utf8, int bytes, Syntax syntax, QString *error);
+    bool compile(const QString &pattern, QString *error);
+
+    bool matches(const char *utf8, int bytes) const;
+    bool matches(const QString &value) const;
+
+private:
+    struct Item {
+        enum Kind : std::uint8_t { Literal, AnyOne, Digit, AnyRun, Set } kind;
+        bool negate = false;
+        char32_t ch = 0;                     // Literal: the case-folded character
+        std::uint32_t first = 0, count = 0;  // Set: its ranges in ranges_
+    };
+    struct Range {
+        char32_t low, high;
+    };
+
+    bool matchesSet(const Item &item, char32_t c) const;
+    bool matchesOne(const Item &item, char32_t c) const;
+
+    std::vector<Item> items_;
+    std::vector<Range> ranges_;
+};
+
+// Case folding of one code point, as the matcher compares characters.
+char32_t FoldCase(char32_t c);
+
+} // namespace velmora

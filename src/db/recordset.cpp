@@ -1,0 +1,286 @@
+#include "recordset.h"
+
+namespace velmora::backend {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+SqlRecordset::SqlRecordset(std::shared_ptr<Connection> conn, const Translation &translation,
+                           const Params &params, bool readOnly)
+    : conn_(std::move(conn))
+{
+    if (!readOnly && !translation.table.isEmpty()) {
+        try {
+            stmt_ = std::make_unique<Statement>(*conn_, translation.sqlWithRowid, params);
+            updatable_ = true;
+        } catch (const DbError &) {
+            // Not a table with a rowid (a view, say): the rows can still be read.
+        }
+    }
+    if (!stmt_)
+        stmt_ = std::make_unique<Statement>(*conn_, translation.sql, params);
+    const int columns = sqlite3_column_count(stmt_->get());
+    fieldCount_ = updatable_ ? columns - 1 : columns;
+    for (int i = 0; i < fieldCount_; ++i)
+        names_.append(QString::fromUtf8(sqlite3_column_name(stmt_->get(), i)));
+    if (updatable_)
+        table_ = translation.table;
+    eof_ = !stmt_->step();
+    conn_->attach(this);
+}
+
+SqlRecordset::~SqlRecordset()
+{
+    conn_->detach(this);
+}
+
+void SqlRecordset::connectionClosing()
+{
+    stmt_.reset();
+    closed_ = true;
+}
+
+void SqlRecordset::Close()
+{
+    stmt_.reset();
+    closed_ = true;
+    conn_->detach(this);
+}
+
+void SqlRecordset::ensureUsable() const
+{
+    conn_->ensureOpen();
+    if (closed_)
+        Fail(ErrorKind::Closed, QStringLiteral("记录集已经关闭,不能再使用。"));
+}
+
+void SqlRecordset::checkIndex(int index) const
+{
+    ensureUsable();
+    if (index < 0 || index >= fieldCount_)
+        Fail(ErrorKind::Other,
+             QStringLiteral("字段序号 %1 超出范围(记录集共有 %2 个字段)。").arg(index).arg(fieldCount_));
+}
+
+void SqlRecordset::ensureUpdatable() const
+{
+    ensureUsable();
+    if (!updatable_)
+        Fail(ErrorKind::Other, QStringLiteral("记录集是只读的,不能添加或修改记录。"));
+}
+
+bool SqlRecordset::Eof() const
+{
+    ensureUsable();
+    return eof_;
+}
+
+void SqlRecordset::MoveNext()
+{
+    ensureUsable();
+    if (eof_)
+        Fail(ErrorKind::Other, QStringLiteral("已经到了记录集的末尾,没有当前记录。"));
+    mode_ = Mode::Browse;
+    overlay_ = false;
+    eof_ = true;
+    eof_ = !stmt_->step();
+}
+
+int SqlRecordset::FieldCount() const
+{
+    ensureUsable();
+    return fieldCount_;
+}
+
+QString SqlRecordset::FieldName(int index) const
+{
+    checkIndex(index);
+    return names_[index];
+}
+
+int SqlRecordset::FieldIndex(const QString &name) const
+{
+    ensureUsable();
+    for (int i = 0; i < fieldCount_; ++i) {
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant SqlRecordset::Value(int index) const
+{
+    checkIndex(index);
+    if (mode_ != Mode::Browse || overlay_)
+        return buffer_[size_t(index)];
+    if (eof_)
+        Fail(ErrorKind::Other, QStringLiteral("没有当前记录。"));
+    return ColumnValue(stmt_->get(), index);
+}
+
+void SqlRecordset::SetValue(int index, const QVariant &value)
+{
+    checkIndex(index);
+    if (mode_ == Mode::Browse)
+        Fail(ErrorKind::Other, QStringLiteral("修改字段的值之前必须先调用 AddNew 或 Edit。"));
+    buffer_[size_t(index)] = value;
+    dirty_[size_t(index)] = true;
+}
+
+void SqlRecordset::Edit()
+{
+    ensureUpdatable();
+    if (!hasCurrentRow())
+        Fail(ErrorKind::Other, QStringLiteral("没有当前记录,不能编辑。"));
+    if (!overlay_) {
+        buffer_.assign(size_t(fieldCount_), QVariant());
+        for (int i = 0; i < fieldCount_; ++i)
+            buffer_[size_t(i)] = ColumnValue(stmt_->get(), i);
+        rowid_ = sqlite3_column_int64(stmt_->get(), fieldCount_);
+    }
+    dirty_.assign(size_t(fieldCount_), false);
+    mode_ = Mode::Editing;
+}
+
+void SqlRecordset::AddNew()
+{
+    ensureUpdatable();
+    loadTableInfo();
+    overlay_ = false;
+    buffer_.assign(size_t(fieldCount_), QVariant());
+    dirty_.assign(size_t(fieldCount_), false);
+    if (keyField_ >= 0) {
+        buffer_[size_t(keyField_)] = QVariant(qlonglong(newAutoNumber()));
+        dirty_[size_t(keyField_)] = true;
+    }
+    mode_ = Mode::Adding;
+}
+
+// The next key of the table. With AUTOINCREMENT it is recorded in sqlite_sequence
+// at once, so it is never handed out again, even if the new row is not saved.
+qint64 SqlRecordset::newAutoNumber()
+{
+    if (!autoIncrement_) {
+        Statement next(*conn_, QStringLiteral("SELECT coalesce(max(rowid), 0) + 1 FROM %1").arg(quoted(table_)), {});
+        next.step();
+        return sqlite3_column_int64(next.get(), 0);
+    }
+    Run(*conn_, QStringLiteral("SAVEPOINT velmora_autonumber"));
+    try {
+        qint64 id;
+        {
+            Statement next(*conn_,
+                           QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0),"
+                                          " coalesce((SELECT max(rowid) FROM %1), 0)) + 1")
+                               .arg(quoted(table_)),
+                           {table_});
+            next.step();
+            id = sqlite3_column_int64(next.get(), 0);
+        }
+        if (Run(*conn_, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {id, table_}) == 0)
+            Run(*conn_, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?, ?)"), {table_, id});
+        Run(*conn_, QStringLiteral("RELEASE velmora_autonumber"));
+        return id;
+    } catch (...) {
+        try {
+            Run(*conn_, QStringLiteral("ROLLBACK TO velmora_autonumber"));
+            Run(*conn_, QStringLiteral("RELEASE velmora_autonumber"));
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+}
+
+void SqlRecordset::loadTableInfo()
+{
+    if (tableInfoLoaded_)
+        return;
+    // The table's name as declared (sqlite_sequence keeps it so).
+    QString createSql;
+    {
+        Statement master(*conn_,
+                         QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                         {table_});
+        if (master.step()) {
+            table_ = ColumnValue(master.get(), 0).toString();
+            createSql = ColumnValue(master.get(), 1).toString();
+        }
+    }
+    for (int i = 0; i < fieldCount_; ++i) {
+        const char *origin = sqlite3_column_origin_name(stmt_->get(), i);
+        const char *table = sqlite3_column_table_name(stmt_->get(), i);
+        const bool ours = origin && table && table_.compare(QString::fromUtf8(table), Qt::CaseInsensitive) == 0;
+        columns_.append(ours ? QString::fromUtf8(origin) : QString());
+    }
+    // An INTEGER PRIMARY KEY is the rowid: the AutoNumber key.
+    QString key;
+    int keyParts = 0;
+    {
+        Statement info(*conn_, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table_)), {});
+        while (info.step()) {
+            if (sqlite3_column_int(info.get(), 5) > 0) {
+                ++keyParts;
+                if (ColumnValue(info.get(), 2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    key = ColumnValue(info.get(), 1).toString();
+            }
+        }
+    }
+    if (keyParts == 1 && !key.isEmpty()) {
+        for (int i = 0; i < fieldCount_; ++i) {
+            if (columns_[i].compare(key, Qt::CaseInsensitive) == 0) {
+                keyField_ = i;
+                break;
+            }
+        }
+        autoIncrement_ = createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    }
+    tableInfoLoaded_ = true;
+}
+
+void SqlRecordset::Update()
+{
+    ensureUpdatable();
+    if (mode_ == Mode::Browse)
+        Fail(ErrorKind::Other, QStringLiteral("没有先调用 AddNew 或 Edit,不能更新记录。"));
+    loadTableInfo();
+    QStringList columns;
+    Params values;
+    for (int i = 0; i < fieldCount_; ++i) {
+        if (!dirty_[size_t(i)])
+            continue;
+        if (columns_[i].isEmpty())
+            Fail(ErrorKind::Sql, QStringLiteral("字段“%1”不是表 %2 中的列,不能写入。").arg(names_[i], table_));
+        columns.append(quoted(columns_[i]));
+        values.append(buffer_[size_t(i)]);
+    }
+    if (mode_ == Mode::Editing) {
+        if (!columns.isEmpty()) {
+            values.append(QVariant(qlonglong(rowid_)));
+            Run(*conn_,
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                    .arg(quoted(table_), columns.join(QLatin1String(" = ?, "))),
+                values);
+        }
+        // The current row now shows what was saved.
+        overlay_ = true;
+    } else if (columns.isEmpty()) {
+        Run(*conn_, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_)));
+    } else {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        Run(*conn_,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoted(table_), columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+            values);
+    }
+    mode_ = Mode::Browse;
+}
+
+} // namespace velmora::backend

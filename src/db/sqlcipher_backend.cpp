@@ -1,0 +1,411 @@
+#include "sqlcipher_backend.h"
+
+#include "dialect.h"
+#include "likematch.h"
+#include "utf8.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QVarLengthArray>
+
+#include <cstring>
+
+namespace velmora::backend {
+
+namespace {
+
+// SQLCipher 3 writes the file in whole pages of this size.
+constexpr qint64 kCipherPageSize = 1024;
+// Marks files made by this program (the header's application id).
+constexpr int kApplicationId = 0x564D4F31;
+constexpr int kBusyTimeoutMs = 2000;
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// ---- functions registered on every connection ----
+
+void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    // like(pattern, value): "value LIKE pattern"
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *conn = static_cast<const Connection *>(sqlite3_user_data(ctx));
+    auto *pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, 0));
+    std::unique_ptr<LikePattern> compiled;
+    if (!pattern) {
+        const char *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        const int n = sqlite3_value_bytes(argv[0]);
+        compiled = std::make_unique<LikePattern>();
+        QString error;
+        const auto syntax = conn->standardLike ? LikePattern::Syntax::Standard : LikePattern::Syntax::Program;
+        if (!compiled->compile(p, n, syntax, &error)) {
+            const QByteArray text = error.toUtf8();
+            sqlite3_result_error(ctx, text.constData(), int(text.size()));
+            return;
+        }
+        pattern = compiled.get();
+    }
+    const char *v = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const int n = sqlite3_value_bytes(argv[1]);
+    sqlite3_result_int(ctx, pattern->matches(v, n) ? 1 : 0);
+    // Keep the compiled pattern for the next rows of the same statement.
+    if (compiled)
+        sqlite3_set_auxdata(ctx, 0, compiled.release(),
+                            [](void *p) { delete static_cast<LikePattern *>(p); });
+}
+
+void toUtf16(const void *text, int bytes, QVarLengthArray<char16_t, 256> &out)
+{
+    const auto *p = static_cast<const unsigned char *>(text);
+    const auto *end = p + bytes;
+    out.clear();
+    while (p < end) {
+        const char32_t c = NextCodePoint(p, end);
+        if (c < 0x10000) {
+            out.append(char16_t(c));
+        } else {
+            out.append(QChar::highSurrogate(c));
+            out.append(QChar::lowSurrogate(c));
+        }
+    }
+}
+
+// Pinyin order; texts the collator deems equal fall back to byte order so the
+// order is total and the same on every run.
+int zhCompare(void *arg, int n1, const void *p1, int n2, const void *p2)
+{
+    const int common = std::min(n1, n2);
+    const int bytes = common ? std::memcmp(p1, p2, size_t(common)) : 0;
+    if (bytes == 0 && n1 == n2)
+        return 0;
+    QVarLengthArray<char16_t, 256> a, b;
+    toUtf16(p1, n1, a);
+    toUtf16(p2, n2, b);
+    const int r = static_cast<const QCollator *>(arg)->compare(QStringView(a.data(), a.size()),
+                                                              QStringView(b.data(), b.size()));
+    if (r != 0)
+        return r;
+    return bytes != 0 ? bytes : n1 - n2;
+}
+
+void registerFunctions(Connection &conn)
+{
+    sqlite3 *db = conn.handle();
+    int rc = sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &conn,
+                                     likeFunction, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation(db, kZhCollation, SQLITE_UTF8, &conn.collator, zhCompare);
+    if (rc != SQLITE_OK)
+        ThrowEngineError(db, rc);
+}
+
+// ---- classifying a file before it is opened ----
+
+void checkFileBeforeOpen(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        Fail(ErrorKind::FileMissing, QStringLiteral("找不到数据库文件:%1").arg(shown(path)));
+    if (!info.isFile())
+        Fail(ErrorKind::NotADatabase, QStringLiteral("“%1”不是文件,不是本程序的数据库。").arg(shown(path)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(ErrorKind::Io, QStringLiteral("无法读取数据库文件 %1:%2").arg(shown(path), file.errorString()));
+    const QByteArray header = file.read(100);
+    const qint64 size = file.size();
+    file.close();
+
+    if (size == 0)
+        Fail(ErrorKind::NotADatabase,
+             QStringLiteral("数据库文件是空的(0 字节),不是本程序的数据库:%1").arg(shown(path)));
+    const QByteArray jetMark = header.mid(4, 15);
+    if (jetMark == "Standard Jet DB" || jetMark == "Standard ACE DB")
+        Fail(ErrorKind::JetFile,
+             QStringLiteral("该文件是旧版 Access (Jet) 数据库,本程序不能直接打开,请先将数据转换为本程序的格式:%1")
+                 .arg(shown(path)));
+    if (header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        Fail(ErrorKind::NotADatabase,
+             QStringLiteral("该文件是未加密的 SQLite 数据库,不是本程序的数据库:%1").arg(shown(path)));
+    if (size % kCipherPageSize != 0)
+        Fail(ErrorKind::Damaged,
+             QStringLiteral("数据库文件已损坏或被截断(文件大小不是完整的页),也可能根本不是本程序的数据库:%1")
+                 .arg(shown(path)));
+}
+
+// First read of the file: tells a wrong password from a sound file.
+void probe(sqlite3 *db, const QString &path)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+        return;
+    case SQLITE_NOTADB:
+        Fail(ErrorKind::WrongPassword, QStringLiteral("数据库密码不正确,无法打开数据库文件:%1").arg(shown(path)));
+    case SQLITE_CORRUPT:
+        Fail(ErrorKind::Damaged, QStringLiteral("数据库文件已损坏,无法打开:%1").arg(shown(path)));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        Fail(ErrorKind::InUse, QStringLiteral("数据库文件正被其他程序使用,请稍后再试:%1").arg(shown(path)));
+    default:
+        ThrowEngineError(db, rc);
+    }
+}
+
+} // namespace
+
+// ---- errors ----
+
+void Fail(ErrorKind kind, const QString &description)
+{
+    throw DbError(kind, description);
+}
+
+void ThrowEngineError(sqlite3 *db, int rc)
+{
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        Fail(ErrorKind::InUse, QStringLiteral("数据库文件正被其他程序使用,操作未能完成,请稍后再试。"));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        Fail(ErrorKind::Damaged, QStringLiteral("数据库文件已损坏:%1").arg(detail));
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        Fail(ErrorKind::Io, QStringLiteral("读写数据库文件失败:%1").arg(detail));
+    case SQLITE_ERROR:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_TOOBIG:
+        // Our own functions already report in Chinese.
+        if (detail.startsWith(QStringLiteral("查询条件")))
+            Fail(ErrorKind::Sql, detail);
+        Fail(ErrorKind::Sql, QStringLiteral("SQL 语句执行失败:%1").arg(detail));
+    default:
+        Fail(ErrorKind::Other, QStringLiteral("数据库操作失败:%1").arg(detail));
+    }
+}
+
+// ---- connection ----
+
+Connection::Connection(sqlite3 *db, QString path)
+    : collator(QLocale(QLocale::Chinese, QLocale::China)), db_(db), path_(std::move(path))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::ensureOpen() const
+{
+    if (!db_)
+        Fail(ErrorKind::Closed, QStringLiteral("数据库连接已经关闭,无法再访问数据库。"));
+}
+
+void Connection::close()
+{
+    if (!db_)
+        return;
+    // Owners drop their statements; copy first, since they unregister themselves.
+    const auto owners = owners_;
+    for (StatementOwner *owner : owners)
+        owner->connectionClosing();
+    owners_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    transactionDepth = 0;
+}
+
+// ---- statements ----
+
+Statement::Statement(Connection &conn, const QString &sql, const Params &params) : conn_(conn)
+{
+    conn.ensureOpen();
+    sqlite3 *db = conn.handle();
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        ThrowEngineError(db, rc);
+    }
+    // One statement per call: anything after it would otherwise be ignored.
+    for (const char *p = tail; p && *p; ++p) {
+        if (!std::strchr(" \t\r\n;", *p)) {
+            finalize();
+            Fail(ErrorKind::Sql, QStringLiteral("SQL 语句执行失败:一次只能执行一条语句。"));
+        }
+    }
+    if (!stmt_)
+        Fail(ErrorKind::Sql, QStringLiteral("SQL 语句执行失败:语句是空的。"));
+    const int expected = sqlite3_bind_parameter_count(stmt_);
+    if (expected != params.size()) {
+        finalize();
+        Fail(ErrorKind::Sql, QStringLiteral("SQL 语句执行失败:语句需要 %1 个参数值,却提供了 %2 个。")
+                                 .arg(expected)
+                                 .arg(params.size()));
+    }
+    for (int i = 0; i < expected; ++i) {
+        const QVariant &v = params[i];
+        const int pos = i + 1;
+        switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(stmt_, pos);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt_, pos, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, pos, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(stmt_, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray s = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt_, pos, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) {
+            finalize();
+            ThrowEngineError(db, rc);
+        }
+    }
+}
+
+Statement::~Statement()
+{
+    finalize();
+}
+
+void Statement::finalize()
+{
+    if (stmt_) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+bool Statement::step()
+{
+    conn_.ensureOpen();
+    if (!stmt_)
+        Fail(ErrorKind::Closed, QStringLiteral("记录集已经关闭。"));
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    // The statement's own error code and message tell the cause.
+    sqlite3_reset(stmt_);
+    ThrowEngineError(conn_.handle(), rc);
+}
+
+long long Run(Connection &conn, const QString &sql, const Params &params)
+{
+    Statement stmt(conn, sql, params);
+    while (stmt.step()) {
+    }
+    return sqlite3_changes(conn.handle());
+}
+
+QVariant ColumnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
+    }
+    case SQLITE_BLOB: {
+        const char *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// ---- opening ----
+
+std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &password, bool create)
+{
+    if (password.isEmpty())
+        Fail(ErrorKind::WrongPassword, QStringLiteral("没有提供数据库密码,无法打开数据库文件:%1").arg(shown(path)));
+    if (create) {
+        if (QFileInfo::exists(path))
+            Fail(ErrorKind::Io, QStringLiteral("文件已经存在,不能在这里新建数据库:%1").arg(shown(path)));
+    } else {
+        checkFileBeforeOpen(path);
+    }
+
+    sqlite3 *raw = nullptr;
+    // Without SQLITE_OPEN_CREATE a missing file is never made.
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    auto conn = std::make_shared<Connection>(raw, path);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xFF) == SQLITE_CANTOPEN)
+            Fail(ErrorKind::Io, QStringLiteral("无法打开数据库文件(没有权限或路径无效):%1").arg(shown(path)));
+        ThrowEngineError(raw, rc);
+    }
+    const QByteArray key = password.toUtf8();
+    rc = sqlite3_key(raw, key.constData(), int(key.size()));
+    if (rc != SQLITE_OK)
+        ThrowEngineError(raw, rc);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(raw, 1);
+    registerFunctions(*conn);
+
+    if (create) {
+        try {
+            Run(*conn, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+        } catch (...) {
+            conn->close();
+            QFile::remove(path);
+            throw;
+        }
+    } else {
+        probe(raw, path);
+    }
+    return conn;
+}
+
+} // namespace velmora::backend

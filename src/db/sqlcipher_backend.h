@@ -1,0 +1,87 @@
+#pragma once
+// The SQLCipher connection behind Database and Recordset: RAII handles for the
+// connection and its prepared statements, error mapping and the functions the
+// program's dialect needs (pinyin collation, LIKE with the program's wildcards).
+
+#include "engine.h"
+
+#include <sqlite3.h>
+
+#include <QCollator>
+
+#include <memory>
+#include <unordered_set>
+
+namespace velmora::backend {
+
+// Something that holds a prepared statement of a connection and must let it go
+// when the connection closes first.
+class StatementOwner {
+public:
+    virtual ~StatementOwner() = default;
+    virtual void connectionClosing() = 0;
+};
+
+class Connection {
+public:
+    Connection(sqlite3 *db, QString path);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *handle() const { return db_; }
+    bool isOpen() const { return db_ != nullptr; }
+    const QString &path() const { return path_; }
+    // Throws DbError(Closed) when the connection was closed.
+    void ensureOpen() const;
+    // Finalizes every statement still held and closes the connection; idempotent.
+    void close();
+
+    void attach(StatementOwner *owner) { owners_.insert(owner); }
+    void detach(StatementOwner *owner) { owners_.erase(owner); }
+
+    int transactionDepth = 0;
+    // While set, LIKE follows SQL's own wildcards: the engine's internal
+    // statements (copying the database) rely on them.
+    bool standardLike = false;
+    QCollator collator;
+
+private:
+    sqlite3 *db_;
+    QString path_;
+    std::unordered_set<StatementOwner *> owners_;
+};
+
+// Throws the DbError that fits an engine result code, with the engine's detail.
+[[noreturn]] void ThrowEngineError(sqlite3 *db, int rc);
+// Throws DbError(kind) with the given text.
+[[noreturn]] void Fail(ErrorKind kind, const QString &description);
+
+// One prepared statement with its values bound; finalized by the destructor.
+class Statement {
+public:
+    Statement(Connection &conn, const QString &sql, const Params &params);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Steps once: true on a row, false when done; throws DbError on failure.
+    bool step();
+    sqlite3_stmt *get() const { return stmt_; }
+    void finalize();
+
+private:
+    Connection &conn_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+// Runs a statement to its end and returns the rows changed.
+long long Run(Connection &conn, const QString &sql, const Params &params = {});
+
+// Reads column i of the statement's current row (text as QString, integers as qlonglong).
+QVariant ColumnValue(sqlite3_stmt *stmt, int i);
+
+// Opens (or, with create, makes) an encrypted database file and sets it up.
+std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &password, bool create);
+
+} // namespace velmora::backend

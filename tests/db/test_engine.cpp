@@ -1,0 +1,483 @@
+// The engine layer: opening files, reading and writing rows, transactions,
+// the encrypted copy and the errors a user gets to read.
+
+#include "db/engine.h"
+#include "tempdb.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// Runs statements in the stock sqlcipher shell, the key passed on stdin.
+QString sqlcipherShell(const QString &file, const QString &password, const QString &statements)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlcipher"), {file});
+    if (!shell.waitForStarted())
+        return QStringLiteral("<sqlcipher did not start>");
+    shell.write(QStringLiteral("PRAGMA key='%1';\n%2\n").arg(password, statements).toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished();
+    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
+}
+
+QStringList column(Database &db, const QString &sql, const Params &params = {})
+{
+    QStringList values;
+    auto rs = db.OpenRecordset(sql, params, dbReadOnly);
+    for (; !rs->Eof(); rs->MoveNext())
+        values << rs->Value(0).toString();
+    return values;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nullIsNotEmptyText();
+    void fieldsByNameAndPosition();
+    void autoNumberReadableAfterAddNewAndNeverReused();
+    void linkTableAddNewInsertsOnUpdate();
+    void editUpdatesOnlyTheCurrentRow();
+    void readOnlyRecordsetRefusesEdits();
+    void quotesAreBoundNotSpliced();
+    void transactionsRollBack();
+    void closedConnectionRefusesWork();
+    void openFailures_data();
+    void openFailures();
+    void openNeverCreatesAFile();
+    void createRefusesAnExistingFile();
+    void exportCopyKeepsDataKeyAndAutoNumbers();
+    void exportCopyRefusesExistingTarget();
+    void integrityCheckOfASoundFile();
+    void sqlErrorsNameTheCause();
+};
+
+void TestEngine::nullIsNotEmptyText()
+{
+    TempDb t;
+    auto db = t.open();
+    db->Execute("INSERT INTO AgentCompany (AgentCompany, 地址) VALUES (?, ?)", {QStringLiteral("空白公司"), QString("")});
+    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM AgentCompany WHERE AgentCompany=?", {QStringLiteral("空白公司")},
+                                dbReadOnly);
+    QVERIFY(!rs->Eof());
+    const QVariant address = rs->Fields(QStringLiteral("地址")).Value();
+    const QVariant phone = rs->Fields(QStringLiteral("电话")).Value();
+    QVERIFY(!address.isNull());
+    QCOMPARE(address.toString(), QString());
+    QVERIFY(phone.isNull());
+    // Integers come back as integers.
+    QCOMPARE(rs->Fields("Agen_ID").Value().typeId(), int(QMetaType::LongLong));
+}
+
+void TestEngine::fieldsByNameAndPosition()
+{
+    TempDb t;
+    auto db = t.open();
+    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=1");
+    // The hidden row tracking column of an updatable recordset does not show.
+    QCOMPARE(rs->FieldCount(), 7);
+    QCOMPARE(rs->FieldName(2), QStringLiteral("业务代理"));
+    QCOMPARE(rs->FieldIndex(QStringLiteral("手机")), 6);
+    QCOMPARE(rs->FieldIndex("agentcompany"), 1);
+    QCOMPARE(rs->FieldIndex(QStringLiteral("没有")), -1);
+    QCOMPARE(rs->Fields(QStringLiteral("业务代理")).Value().toString(), QStringLiteral("王明"));
+    QCOMPARE(rs->Fields(1).Value().toString(), QStringLiteral("康达医药"));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->Fields(QStringLiteral("没有")));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->Value(7));
+    rs->MoveNext();
+    QVERIFY(rs->Eof());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->Value(0));
+}
+
+void TestEngine::autoNumberReadableAfterAddNewAndNeverReused()
+{
+    TempDb t;
+    auto db = t.open();
+    auto addProduct = [&](const QString &name) {
+        auto rs = db->OpenRecordset("SELECT TOP 1 ProductName,Pro_ID FROM ProductName");
+        rs->AddNew();
+        rs->Fields("ProductName").SetValue(name);
+        const qint32 id = rs->Fields("Pro_ID").Value().toInt();
+        rs->Update();
+        rs->Close();
+        return id;
+    };
+    const qint32 a = addProduct(QStringLiteral("新药甲"));
+    QVERIFY(a > 3);
+    QCOMPARE(column(*db, "SELECT ProductName FROM ProductName WHERE Pro_ID=?", {a}), QStringList{QStringLiteral("新药甲")});
+    const qint32 b = addProduct(QStringLiteral("新药乙"));
+    QCOMPARE(b, a + 1);
+
+    // Deleting the highest row does not free its id, nor does an AddNew left unsaved.
+    db->Execute("DELETE * FROM ProductName WHERE Pro_ID=?", {b});
+    {
+        auto rs = db->OpenRecordset("SELECT TOP 1 * FROM ProductName");
+        rs->AddNew();
+        QCOMPARE(rs->Fields("Pro_ID").Value().toInt(), b + 1);
+        rs->Close();
+    }
+    const qint32 c = addProduct(QStringLiteral("新药丙"));
+    QCOMPARE(c, b + 2);
+    QCOMPARE(column(*db, "SELECT ProductName FROM ProductName WHERE Pro_ID=?", {c}), QStringList{QStringLiteral("新药丙")});
+
+    // New columns not set take their defaults, never Null.
+    auto rs = db->OpenRecordset("SELECT ALL * FROM ProductName WHERE Pro_ID=?", {c});
+    QCOMPARE(rs->Fields("CommName_ID").Value(), QVariant(qlonglong(0)));
+
+    // The ids stay after reopening.
+    db->Close();
+    db = t.open();
+    QCOMPARE(addProduct(QStringLiteral("新药丁")), c + 1);
+}
+
+void TestEngine::linkTableAddNewInsertsOnUpdate()
+{
+    TempDb t;
+    auto db = t.open();
+    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM VelmoKinds WHERE Pro_ID=?", {3});
+    QVERIFY(rs->Eof());
+    rs->AddNew();
+    rs->Fields("MIMSKind_ID").SetValue(3);
+    rs->Fields("Pro_ID").SetValue(3);
+    QCOMPARE(column(*db, "SELECT MIMSKind_ID FROM VelmoKinds WHERE Pro_ID=3"), QStringList());
+    rs->Update();
+    rs->Close();
+    QCOMPARE(column(*db, "SELECT MIMSKind_ID FROM VelmoKinds WHERE Pro_ID=3"), QStringList{"3"});
+}
+
+void TestEngine::editUpdatesOnlyTheCurrentRow()
+{
+    TempDb t;
+    auto db = t.open();
+    // A table without key: the row is found by its rowid, so the twin row stays.
+    db->Execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {3, "Same"});
+    db->Execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {3, "Same"});
+    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM VelmoEName WHERE Pro_ID=? AND EName=?", {3, "Same"});
+    rs->Edit();
+    rs->Fields("EName").SetValue("Changed");
+    QCOMPARE(rs->Fields("EName").Value().toString(), QStringLiteral("Changed"));
+    rs->Update();
+    QCOMPARE(rs->Fields("EName").Value().toString(), QStringLiteral("Changed"));
+    rs->Close();
+    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName WHERE Pro_ID=3 ORDER BY EName"),
+             (QStringList{"Changed", "Same"}));
+
+    // Chinese column, other columns untouched.
+    auto ds = db->OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
+                                {1, QStringLiteral("胶囊")});
+    const QString composition = ds->Fields(QStringLiteral("成份")).Value().toString();
+    ds->Edit();
+    ds->Fields(QStringLiteral("禁忌")).SetValue(QStringLiteral("孕妇禁用"));
+    ds->Update();
+    ds->Close();
+    auto check = db->OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=1 AND 剂型=?"),
+                                   {QStringLiteral("胶囊")}, dbReadOnly);
+    QCOMPARE(check->Fields(QStringLiteral("禁忌")).Value().toString(), QStringLiteral("孕妇禁用"));
+    QCOMPARE(check->Fields(QStringLiteral("成份")).Value().toString(), composition);
+
+    // Edit without a current row, Update without Edit.
+    auto none = db->OpenRecordset("SELECT TOP 1 * FROM VelmoEName WHERE Pro_ID=?", {999});
+    QVERIFY_THROWS_EXCEPTION(DbError, none->Edit());
+    QVERIFY_THROWS_EXCEPTION(DbError, none->Update());
+    QVERIFY_THROWS_EXCEPTION(DbError, none->SetValue(0, 1));
+}
+
+void TestEngine::readOnlyRecordsetRefusesEdits()
+{
+    TempDb t;
+    auto db = t.open();
+    auto ro = db->OpenRecordset("SELECT TOP 1 * FROM ProductName", {}, dbReadOnly);
+    QVERIFY_THROWS_EXCEPTION(DbError, ro->Edit());
+    QVERIFY_THROWS_EXCEPTION(DbError, ro->AddNew());
+    // A join is not updatable either.
+    auto join = db->OpenRecordset("SELECT ProductName.ProductName, CommonNames.CommonName FROM CommonNames"
+                                  " INNER JOIN ProductName ON CommonNames.CommName_ID = ProductName.CommName_ID");
+    QCOMPARE(join->FieldCount(), 2);
+    QVERIFY_THROWS_EXCEPTION(DbError, join->Edit());
+}
+
+void TestEngine::quotesAreBoundNotSpliced()
+{
+    TempDb t;
+    auto db = t.open();
+    const QString tricky = QStringLiteral("O'Brien's 药' OR '1'='1");
+    db->Execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {1, tricky});
+    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName WHERE Pro_ID=? AND EName=?", {1, tricky}), QStringList{tricky});
+    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName WHERE EName LIKE ?", {QStringLiteral("O'Brien*")}),
+             QStringList{tricky});
+    QCOMPARE(db->Execute("DELETE * FROM VelmoEName WHERE Pro_ID=? AND EName=?", {1, tricky}), 1LL);
+    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName WHERE Pro_ID=1"), QStringList{"Amoxil"});
+    // A second statement after the first is refused, not run.
+    QVERIFY_THROWS_EXCEPTION(DbError, db->Execute("DELETE * FROM VelmoEName WHERE Pro_ID=1; DELETE * FROM ProductName"));
+    QCOMPARE(column(*db, "SELECT count(*) FROM ProductName"), QStringList{"3"});
+}
+
+void TestEngine::transactionsRollBack()
+{
+    TempDb t;
+    auto db = t.open();
+    {
+        Transaction tr(*db);
+        db->Execute("DELETE * FROM VelmoEName");
+        QCOMPARE(column(*db, "SELECT count(*) FROM VelmoEName"), QStringList{"0"});
+    } // not committed
+    QCOMPARE(column(*db, "SELECT count(*) FROM VelmoEName"), QStringList{"3"});
+
+    db->BeginTrans();
+    db->Execute("DELETE * FROM VelmoEName WHERE Pro_ID=1");
+    db->BeginTrans();
+    db->Execute("DELETE * FROM VelmoEName");
+    db->Rollback(); // inner level only
+    db->CommitTrans();
+    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName ORDER BY EName"), (QStringList{"Fenbid", "Ibuprofen"}));
+
+    {
+        Transaction tr(*db);
+        db->Execute("DELETE * FROM VelmoEName");
+        tr.Commit();
+    }
+    QCOMPARE(column(*db, "SELECT count(*) FROM VelmoEName"), QStringList{"0"});
+    QVERIFY_THROWS_EXCEPTION(DbError, db->CommitTrans());
+    QVERIFY_THROWS_EXCEPTION(DbError, db->Rollback());
+}
+
+void TestEngine::closedConnectionRefusesWork()
+{
+    TempDb t;
+    auto db = t.open();
+    auto rs = db->OpenRecordset("SELECT ProductName FROM ProductName", {}, dbReadOnly);
+    QVERIFY(db->IsOpen());
+    QCOMPARE(db->Name(), t.path());
+    db->Close();
+    db->Close(); // idempotent
+    QVERIFY(!db->IsOpen());
+    const auto expectClosed = [](const std::function<void()> &op) {
+        try {
+            op();
+            QFAIL("no error on a closed connection");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::Closed);
+            QVERIFY(e.description().contains(QStringLiteral("关闭")));
+        }
+    };
+    expectClosed([&] { db->OpenRecordset("SELECT * FROM ProductName"); });
+    expectClosed([&] { db->Execute("DELETE * FROM ProductName"); });
+    expectClosed([&] { db->TableDefs(); });
+    expectClosed([&] { db->BeginTrans(); });
+    expectClosed([&] { rs->Value(0); });
+    expectClosed([&] { rs->MoveNext(); });
+}
+
+enum class BadFile { Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, RandomBytes };
+Q_DECLARE_METATYPE(BadFile)
+
+void TestEngine::openFailures_data()
+{
+    QTest::addColumn<BadFile>("file");
+    QTest::addColumn<ErrorKind>("kind");
+    QTest::addColumn<QString>("cause"); // words the message must contain
+
+    QTest::newRow("missing") << BadFile::Missing << ErrorKind::FileMissing << QStringLiteral("找不到");
+    QTest::newRow("wrong password") << BadFile::WrongPassword << ErrorKind::WrongPassword << QStringLiteral("密码不正确");
+    QTest::newRow("plain sqlite") << BadFile::PlainSqlite << ErrorKind::NotADatabase << QStringLiteral("未加密");
+    QTest::newRow("jet") << BadFile::JetFile << ErrorKind::JetFile << QStringLiteral("Access");
+    QTest::newRow("ace") << BadFile::AceFile << ErrorKind::JetFile << QStringLiteral("Access");
+    QTest::newRow("empty") << BadFile::Empty << ErrorKind::NotADatabase << QStringLiteral("空的");
+    QTest::newRow("truncated") << BadFile::Truncated << ErrorKind::Damaged << QStringLiteral("截断");
+    QTest::newRow("random bytes") << BadFile::RandomBytes << ErrorKind::Damaged << QStringLiteral("损坏");
+}
+
+void TestEngine::openFailures()
+{
+    QFETCH(BadFile, file);
+    QFETCH(ErrorKind, kind);
+    QFETCH(QString, cause);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("数据 库.mdb"));
+    const QString password = QStringLiteral("Secret-Pw-42");
+    switch (file) {
+    case BadFile::Missing:
+        break;
+    case BadFile::WrongPassword:
+    case BadFile::Truncated: {
+        auto db = CreateDatabase(path, QStringLiteral("another-password"));
+        db->Execute("CREATE TABLE t (a TEXT)");
+        for (int i = 0; i < 50; ++i)
+            db->Execute("INSERT INTO t VALUES (?)", {QString(200, QLatin1Char('x'))});
+        db->Close();
+        if (file == BadFile::Truncated)
+            QVERIFY(QFile::resize(path, QFileInfo(path).size() - 700));
+        break;
+    }
+    case BadFile::PlainSqlite: {
+        QProcess shell;
+        shell.start("sqlcipher", {path});
+        shell.write("CREATE TABLE t (a); INSERT INTO t VALUES (1);\n");
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished());
+        break;
+    }
+    case BadFile::JetFile:
+    case BadFile::AceFile: {
+        QByteArray bytes(4096, '\0');
+        bytes.replace(4, 15, file == BadFile::JetFile ? "Standard Jet DB" : "Standard ACE DB");
+        writeFile(path, bytes);
+        break;
+    }
+    case BadFile::Empty:
+        writeFile(path, QByteArray());
+        break;
+    case BadFile::RandomBytes: {
+        QByteArray bytes;
+        for (int i = 0; i < 3000; ++i)
+            bytes.append(char((i * 7919 + 13) % 251));
+        writeFile(path, bytes);
+        break;
+    }
+    }
+    const qint64 sizeBefore = QFileInfo(path).size();
+
+    try {
+        OpenDatabase(path, password);
+        QFAIL("the file opened");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), kind);
+        QVERIFY2(e.description().contains(cause), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(QDir::toNativeSeparators(path)), qPrintable(e.description()));
+        QVERIFY(!e.description().contains(password));
+    }
+    // The file is left as it was (an empty file is not turned into a database).
+    QCOMPARE(QFileInfo(path).size(), sizeBefore);
+    QCOMPARE(QFileInfo::exists(path), file != BadFile::Missing);
+}
+
+void TestEngine::openNeverCreatesAFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("velmo.mdb");
+    QVERIFY_THROWS_EXCEPTION(DbError, OpenDatabase(path, "pw"));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestEngine::createRefusesAnExistingFile()
+{
+    TempDb t;
+    const qint64 size = QFileInfo(t.path()).size();
+    QVERIFY_THROWS_EXCEPTION(DbError, CreateDatabase(t.path(), t.password()));
+    QCOMPARE(QFileInfo(t.path()).size(), size);
+    QCOMPARE(t.scalar("SELECT count(*) FROM ProductName").toInt(), 3);
+}
+
+void TestEngine::exportCopyKeepsDataKeyAndAutoNumbers()
+{
+    TempDb t;
+    const QString copy = t.dir() + QStringLiteral("/副本.tmp");
+    qint32 deletedId = 0;
+    {
+        auto db = t.open();
+        auto rs = db->OpenRecordset("SELECT TOP 1 ProductName,Pro_ID FROM ProductName");
+        rs->AddNew();
+        rs->Fields("ProductName").SetValue(QStringLiteral("将被删除"));
+        deletedId = rs->Fields("Pro_ID").Value().toInt();
+        rs->Update();
+        rs->Close();
+        db->Execute("DELETE * FROM ProductName WHERE Pro_ID=?", {deletedId});
+        db->ExportCopy(copy);
+        QVERIFY(db->IsOpen());
+    }
+    auto db = OpenDatabase(copy, t.password());
+    QCOMPARE(column(*db, "SELECT ProductName FROM ProductName ORDER BY Pro_ID"),
+             (QStringList{QStringLiteral("阿莫仙"), QStringLiteral("芬必得"), QStringLiteral("维生素C片")}));
+    QCOMPARE(db->TableDefs(), OpenDatabase(t.path(), t.password())->TableDefs());
+    QVERIFY(db->IntegrityCheck().isEmpty());
+    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM ProductName");
+    rs->AddNew();
+    QCOMPARE(rs->Fields("Pro_ID").Value().toInt(), deletedId + 1);
+    rs->Close();
+    db->Close();
+
+    // The stock shell reads the copy with the password, indexes included, and not without it.
+    const QString out = sqlcipherShell(copy, t.password(),
+                                       "SELECT count(*) FROM ProductName;"
+                                       "SELECT count(*) FROM sqlite_master WHERE type='index';");
+    QCOMPARE(out, QStringLiteral("3\n") + QString::number(column(*OpenDatabase(t.path(), t.password()),
+                                                                 "SELECT count(*) FROM sqlite_master WHERE type='index'")
+                                                              .value(0)
+                                                              .toInt()));
+    QVERIFY(out.split('\n').value(1).toInt() > 0);
+    QVERIFY(sqlcipherShell(copy, "wrong", "SELECT count(*) FROM ProductName;").contains("not a database"));
+}
+
+void TestEngine::exportCopyRefusesExistingTarget()
+{
+    TempDb t;
+    const QString target = t.dir() + "/exists.tmp";
+    writeFile(target, "keep me");
+    auto db = t.open();
+    QVERIFY_THROWS_EXCEPTION(DbError, db->ExportCopy(target));
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep me"));
+
+    // A failing copy (no such folder) leaves nothing behind and the connection usable.
+    const QString nowhere = t.dir() + "/no/such/dir/copy.tmp";
+    QVERIFY_THROWS_EXCEPTION(DbError, db->ExportCopy(nowhere));
+    QVERIFY(!QFileInfo::exists(nowhere));
+    // Inside a transaction the copy is refused and no file is made.
+    db->BeginTrans();
+    QVERIFY_THROWS_EXCEPTION(DbError, db->ExportCopy(t.dir() + "/intrans.tmp"));
+    QVERIFY(!QFileInfo::exists(t.dir() + "/intrans.tmp"));
+    db->Rollback();
+    QCOMPARE(column(*db, "SELECT count(*) FROM ProductName"), QStringList{"3"});
+}
+
+void TestEngine::integrityCheckOfASoundFile()
+{
+    TempDb t;
+    auto db = t.open();
+    QCOMPARE(db->IntegrityCheck(), QStringList());
+    QCOMPARE(db->TableDefs().size(), 9);
+    for (const QString &name : db->TableDefs())
+        QVERIFY(!name.startsWith("sqlite_"));
+}
+
+void TestEngine::sqlErrorsNameTheCause()
+{
+    TempDb t;
+    auto db = t.open();
+    try {
+        db->OpenRecordset("SELECT NoSuchColumn FROM ProductName", {}, dbReadOnly);
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), ErrorKind::Sql);
+        QVERIFY2(e.description().startsWith(QStringLiteral("SQL 语句执行失败")), qPrintable(e.description()));
+        QVERIFY(e.description().contains("NoSuchColumn"));
+    }
+    try {
+        db->Execute("UPDATE ProductName SET ProductName=? WHERE Pro_ID=?", {QStringLiteral("少一个参数")});
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), ErrorKind::Sql);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "test_engine.moc"
