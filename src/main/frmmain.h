@@ -1,0 +1,166 @@
+#pragma once
+// The main window: subject tabs with their value lists on the left, the
+// current product's display column on the right, the commands at the bottom.
+//
+// Naming scheme of the public members:
+//  - every control is a public pointer named as the control; control arrays
+//    are C arrays, so optAction[0] is the control optAction(0) (its Qt object
+//    name is "optAction(0)");
+//  - list controls are driven through IListControl adapters named
+//    <control>List (cboVelTypeList, cboTypeList, cboDetailList, lstENameList,
+//    lstMIMSList); cboSubject is a SimpleCombo and so its own adapter.
+//    SetListIndex on an adapter runs the control's click handler at once;
+//  - tab strips are QTabBars (Qt counts their tabs from 0); SubjectTab() and
+//    DetailPage() give the tab numbers 1.. that the handlers work with, and
+//    SelectSubjectTab()/SelectDetailPage() select a tab by code and run its
+//    click handler exactly once, as a user's click does;
+//  - option buttons run their click handler when they become checked, by the
+//    user or by setChecked(true).
+// Handlers are public so the editing commands can call them.
+
+#include "widgets/listcontrols.h"
+#include "widgets/simplecombo.h"
+
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QVBoxLayout;
+
+namespace velmora {
+
+// Tabs of tbsSubject, numbered as SubjectTab() returns them.
+enum SubjectTabIndex : int {
+    kTabVelName = 1,
+    kTabCommName = 2,
+    kTabMIMS = 3,
+    kTabManufacturer = 4,
+    kTabAgency = 5,
+    kTabResult = 6,
+};
+
+// Pages of tbsDetail, numbered as DetailPage() returns them.
+enum DetailPageIndex : int { kPageAgency = 1, kPageOther = 2 };
+
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // ---- controls ----
+    QLabel *Picture1;
+    QWidget *Picture2;
+    QRadioButton *optAction[2];
+    QTabBar *tbsSubject;
+    QRadioButton *optLanguage[2];
+    QWidget *picVelType;
+    QLabel *lblInfo[6];
+    QComboBox *cboVelType;
+    SimpleCombo *cboSubject;
+    QWidget *picAgency;
+    QLineEdit *txtAgecy[5];
+    QPlainTextEdit *txtComment;
+    QLabel *lblLabel[6];
+    QLineEdit *txtProName;
+    QLineEdit *txtCommName;
+    QListView *lstEName;
+    QListView *lstMIMS;
+    QWidget *Picture3;
+    QRadioButton *optMIMS[2];
+    QComboBox *cboType;
+    QLineEdit *txtManufacturer;
+    QTabBar *tbsDetail;
+    QComboBox *cboDetail;
+    QPlainTextEdit *txtDetail;
+    QPushButton *cmdAdd;
+    QPushButton *cmdDel;
+    QPushButton *cmdSave;
+    QPushButton *cmdQuery;
+    QPushButton *cmdClose;
+    QPushButton *cmdClear;
+    QPushButton *cmdCompress;
+    QPushButton *cmdAbout;
+    QPushButton *cmdHelp;
+
+    // ---- list adapters ----
+    std::unique_ptr<ComboList> cboVelTypeList;
+    std::unique_ptr<ComboList> cboTypeList;
+    std::unique_ptr<ComboList> cboDetailList;
+    std::unique_ptr<ListBoxList> lstENameList;
+    std::unique_ptr<ListBoxList> lstMIMSList;
+
+    // ---- tab strips and mode ----
+    int SubjectTab() const;            // 1..6
+    void SelectSubjectTab(int tab);    // runs tbsSubject_Click once
+    int DetailPage() const;            // 1..2
+    void SelectDetailPage(int page);   // runs tbsDetail_Click once
+    bool MaintenanceMode() const;      // optAction(0) selected
+
+    // ---- start-up, modes, keys, closing ----
+    void Form_Load();
+    void optAction_Click(int index);
+    void Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void Form_Unload();
+    void cmdClose_Click();
+
+    // ---- subject tabs and value lists ----
+    void tbsSubject_Click();
+    void cboSubject_Click();
+    void cboVelType_Click();
+    void optLanguage_Click(int index);
+    void optMIMS_Click(int index);
+
+    // ---- product display ----
+    void LoadProductInfo();
+    void tbsDetail_Click();
+    void cboDetail_Click();
+    void LoadAddition(IListControl &list);
+
+    // ---- query ----
+    void cmdQuery_Click();
+
+    // ---- layout ----
+    void ArrangeControls();
+    void Form_Resize();
+    // Smallest outer size of the window, in pixels for this screen.
+    QSize MinimumOuterSize() const;
+
+    // ---- editing commands, about and help ----
+    void cmdAdd_Click();
+    void cmdSave_Click();
+    void cmdDel_Click();
+    void cmdClear_Click();
+    void cmdCompress_Click();
+    void cmdAbout_Click();
+    void cmdHelp_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void createLayout();
+    void connectHandlers();
+    void ProductLookup();
+    void SelectCurrentProduct(bool firstWhenNone);
+    void SelectFirst(IListControl &list);
+
+    QFrame *subjectPage_ = nullptr; // the area below tbsSubject
+    QVBoxLayout *subjectPageLayout_ = nullptr;
+    QWidget *languageRow_ = nullptr;
+    bool selectingTab_ = false;     // a tab is being selected by code
+    bool unloaded_ = false;
+};
+
+} // namespace velmora

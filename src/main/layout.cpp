@@ -1,0 +1,236 @@
+// The main window's arrangement: Qt layouts that follow the design
+// proportions, and which left-column controls each mode and tab shows.
+//
+// Sizes are designed in twips (1/1440 inch) and converted for the screen,
+// so the window keeps its proportions at any DPI.
+
+#include "main/frmmain.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+// Twips to pixels for the widget's screen (15 twips per pixel at 96 dpi).
+int Tw(const QWidget *w, int twips)
+{
+    return qRound(twips * w->logicalDpiX() / 1440.0);
+}
+
+// Design sizes, in twips.
+constexpr int kMinOuterWidth = 10000;
+constexpr int kMinOuterHeight = 7000;
+constexpr int kMargin = 120;
+constexpr int kSubjectColumn = 4800;   // width of tbsSubject
+constexpr int kColumnGap = 285;        // left column to the display labels
+constexpr int kButtonWidth = 855;
+constexpr int kButtonHeight = 350;
+constexpr int kButtonGap = 135;
+constexpr int kRowGap = 60;
+constexpr int kListBoxHeight = 960;    // lstEName, lstMIMS
+constexpr int kAgencyListHeight = 2340; // cboSubject on the 代理商 tab, maintenance mode
+constexpr int kOtherListHeight = 1980;  // cboSubject on the 其它 tab, maintenance mode
+
+QFrame *newPage(QWidget *parent)
+{
+    auto *page = new QFrame(parent);
+    page->setFrameShape(QFrame::StyledPanel);
+    page->setFrameShadow(QFrame::Raised);
+    return page;
+}
+
+} // namespace
+
+QSize frmMain::MinimumOuterSize() const
+{
+    return QSize(Tw(this, kMinOuterWidth), Tw(this, kMinOuterHeight));
+}
+
+void frmMain::createLayout()
+{
+    const int margin = Tw(this, kMargin);
+
+    // ---- left column: logo, modes, subject tabs, commands ----
+    auto *modes = new QHBoxLayout(Picture2);
+    modes->setContentsMargins(Tw(this, 135), 0, 0, 0);
+    modes->setSpacing(Tw(this, 225));
+    modes->addWidget(optAction[0]);
+    modes->addWidget(optAction[1]);
+    modes->addStretch();
+
+    auto *languages = new QHBoxLayout(languageRow_);
+    languages->setContentsMargins(Tw(this, 120), 0, 0, 0);
+    languages->setSpacing(Tw(this, 120));
+    languages->addWidget(optLanguage[0]);
+    languages->addWidget(optLanguage[1]);
+    languages->addStretch();
+
+    auto *velType = new QHBoxLayout(picVelType);
+    velType->setContentsMargins(0, 0, 0, 0);
+    velType->addWidget(lblInfo[5]);
+    velType->addWidget(cboVelType, 1);
+
+    auto *agency = new QGridLayout(picAgency);
+    agency->setContentsMargins(0, Tw(this, 60), 0, 0);
+    agency->setVerticalSpacing(Tw(this, 90));
+    for (int i = 0; i < 5; ++i) {
+        agency->addWidget(lblInfo[i], i, 0, Qt::AlignRight | Qt::AlignVCenter);
+        agency->addWidget(txtAgecy[i], i, 1);
+    }
+    agency->setColumnStretch(1, 1);
+    picAgency->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    subjectPage_ = newPage(this);
+    subjectPageLayout_ = new QVBoxLayout(subjectPage_);
+    subjectPageLayout_->setContentsMargins(margin, margin, margin, margin);
+    subjectPageLayout_->setSpacing(Tw(this, 60));
+    subjectPageLayout_->addWidget(languageRow_);
+    subjectPageLayout_->addWidget(picVelType);
+    subjectPageLayout_->addWidget(cboSubject, 1);
+    subjectPageLayout_->addWidget(picAgency);
+    subjectPageLayout_->addWidget(txtComment, 1);
+    subjectPageLayout_->addStretch(0); // takes the rest when no list fills the page
+
+    auto *buttons = new QGridLayout;
+    buttons->setHorizontalSpacing(Tw(this, kButtonGap));
+    buttons->setVerticalSpacing(Tw(this, kRowGap));
+    QPushButton *rows[2][5] = {{cmdAdd, cmdDel, cmdSave, cmdQuery, cmdClose},
+                               {cmdClear, nullptr, cmdCompress, cmdAbout, cmdHelp}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 5; ++c)
+            if (QPushButton *b = rows[r][c]) {
+                b->setMinimumSize(Tw(this, kButtonWidth), Tw(this, kButtonHeight));
+                b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                buttons->addWidget(b, r, c);
+            }
+
+    auto *leftColumn = new QWidget(this);
+    auto *left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    left->addWidget(Picture1);
+    left->addSpacing(Tw(this, 85));
+    left->addWidget(Picture2);
+    left->addSpacing(Tw(this, 65));
+    left->addWidget(tbsSubject);
+    left->addWidget(subjectPage_, 1);
+    left->addSpacing(margin);
+    left->addLayout(buttons);
+
+    // ---- right column: the current product ----
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(Tw(this, 240));
+    fields->setVerticalSpacing(Tw(this, 96));
+    auto *mimsCaption = new QVBoxLayout;
+    mimsCaption->setSpacing(Tw(this, 60));
+    mimsCaption->addWidget(lblLabel[3], 0, Qt::AlignRight);
+    auto *mimsOptions = new QVBoxLayout(Picture3);
+    mimsOptions->setContentsMargins(0, 0, 0, 0);
+    mimsOptions->addWidget(optMIMS[0]);
+    mimsOptions->addWidget(optMIMS[1]);
+    mimsCaption->addWidget(Picture3, 0, Qt::AlignRight);
+    mimsCaption->addStretch();
+    QWidget *shown[6] = {txtProName, txtCommName, lstEName, lstMIMS, cboType, txtManufacturer};
+    for (int i = 0; i < 6; ++i) {
+        const Qt::Alignment a = Qt::AlignRight | (i == 2 ? Qt::AlignTop : Qt::AlignVCenter);
+        if (i == 3)
+            fields->addLayout(mimsCaption, i, 0);
+        else
+            fields->addWidget(lblLabel[i], i, 0, a);
+        fields->addWidget(shown[i], i, 1);
+    }
+    fields->setColumnStretch(1, 1);
+    lstEName->setFixedHeight(Tw(this, kListBoxHeight));
+    lstMIMS->setFixedHeight(Tw(this, kListBoxHeight));
+
+    auto *detailPage = newPage(this);
+    auto *detail = new QVBoxLayout(detailPage);
+    detail->setContentsMargins(margin, margin, margin, margin);
+    detail->setSpacing(Tw(this, 90));
+    detail->addWidget(cboDetail);
+    detail->addWidget(txtDetail, 1);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(0);
+    right->addSpacing(Tw(this, 120));
+    right->addLayout(fields);
+    right->addSpacing(Tw(this, 90));
+    right->addWidget(tbsDetail);
+    right->addWidget(detailPage, 1);
+
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(Tw(this, 105), margin, margin, margin);
+    root->setSpacing(Tw(this, kColumnGap));
+    root->addWidget(leftColumn);
+    root->addLayout(right, 1);
+
+    // The left column keeps its width; every extra pixel goes to the display column.
+    leftColumn->setFixedWidth(qMax(Tw(this, kSubjectColumn), left->sizeHint().width()));
+    setMinimumSize(MinimumOuterSize().expandedTo(root->minimumSize()));
+    resize(Tw(this, 10860), Tw(this, 6960));
+}
+
+void frmMain::ArrangeControls()
+{
+    const int tab = SubjectTab();
+    if (tab < kTabVelName || tab > kTabResult)
+        return;
+    const bool maintenance = MaintenanceMode();
+    const bool languages = tab == kTabVelName || tab == kTabMIMS;
+    const bool agency = maintenance && tab == kTabAgency;
+    const bool other = maintenance && tab == kTabResult;
+
+    languageRow_->setVisible(languages);
+    optLanguage[0]->setVisible(languages);
+    optLanguage[1]->setVisible(languages);
+    picAgency->setVisible(agency);
+    picAgency->setEnabled(agency);
+    picVelType->setVisible(other);
+    picVelType->setEnabled(other);
+    txtComment->setVisible(other);
+
+    if (agency || other) {
+        cboSubject->setFixedHeight(Tw(this, agency ? kAgencyListHeight : kOtherListHeight));
+    } else {
+        cboSubject->setMinimumHeight(0);
+        cboSubject->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    // With the list at a fixed height and only the agent panel below it, the
+    // empty rest of the page stays at the bottom.
+    subjectPageLayout_->setStretch(subjectPageLayout_->count() - 1, agency ? 1 : 0);
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMain::Form_Resize()
+{
+    if (isMinimized())
+        return;
+    // The minimum is an outer size; the window frame comes off it.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize minimum = (MinimumOuterSize() - frame).expandedTo(layout()->minimumSize());
+    if (minimumSize() != minimum)
+        setMinimumSize(minimum);
+    if (width() < minimum.width() || height() < minimum.height())
+        resize(size().expandedTo(minimum));
+    ArrangeControls();
+}
+
+} // namespace velmora

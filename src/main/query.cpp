@@ -1,0 +1,83 @@
+// The query: the text in cboSubject becomes the LIKE pattern of one statement
+// for the selected subject, whose matching products the result tab lists.
+
+#include "main/frmmain.h"
+
+#include "db/module1.h"
+#include "db/msgbox.h"
+
+#include <QRadioButton>
+
+namespace velmora {
+
+using namespace Module1;
+
+namespace {
+
+// Statements by subject; the pattern is bound to the '?' (never spliced in),
+// so a quote in the text is searched for like any other character.
+const QString kByTradeName =
+    QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName WHERE ProductName LIKE ?");
+const QString kByEnglishName = QStringLiteral(
+    "SELECT DISTINCT ProductName.ProductName, ProductName.Pro_ID"
+    " FROM VelmoEName INNER JOIN ProductName ON VelmoEName.Pro_ID = ProductName.Pro_ID"
+    " WHERE (((VelmoEName.EName) LIKE ?));");
+const QString kByCommonName = QStringLiteral(
+    "SELECT ProductName.ProductName, ProductName.Pro_ID"
+    " FROM CommonNames INNER JOIN ProductName ON CommonNames.CommName_ID = ProductName.CommName_ID"
+    " WHERE (((CommonNames.CommonName) LIKE ?));");
+const QString kByCategory = QStringLiteral(
+    "SELECT DISTINCT ProductName.ProductName, ProductName.Pro_ID"
+    " FROM (ProductName INNER JOIN VelmoKinds ON ProductName.Pro_ID = VelmoKinds.Pro_ID)"
+    " INNER JOIN KindsTable ON VelmoKinds.MIMSKind_ID = KindsTable.MIMSKind_ID"
+    " WHERE (((KindsTable.VelmoKinds)LIKE ?) AND ((KindsTable.LanguageE)=%1));");
+const QString kByManufacturer = QStringLiteral(
+    "SELECT ProductName.ProductName, ProductName.Pro_ID"
+    " FROM ProductName INNER JOIN Manufacturer ON ProductName.Manu_ID = Manufacturer.Manu_ID"
+    " WHERE (((Manufacturer.Manufacturer)LIKE?));");
+const QString kByAgent = QStringLiteral(
+    "SELECT DISTINCT ProductName.ProductName, ProductName.Pro_ID"
+    " FROM (ProductName INNER JOIN VelAgencies ON ProductName.Pro_ID = VelAgencies.Pro_ID)"
+    " INNER JOIN AgentCompany ON VelAgencies.Agen_ID = AgentCompany.Agen_ID"
+    " WHERE (((AgentCompany.AgentCompany) LIKE ?));");
+
+} // namespace
+
+void frmMain::cmdQuery_Click()
+{
+    try {
+        const QString text = cboSubject->Text().trimmed();
+        if (text.isEmpty())
+            return;
+        const bool chinese = optLanguage[0]->isChecked();
+        QString sql;
+        switch (SubjectTab()) {
+        case kTabVelName:
+            sql = chinese ? kByTradeName : kByEnglishName;
+            break;
+        case kTabCommName:
+            sql = kByCommonName;
+            break;
+        case kTabMIMS:
+            sql = kByCategory.arg(chinese ? QStringLiteral("False") : QStringLiteral("True"));
+            break;
+        case kTabManufacturer:
+            sql = kByManufacturer;
+            break;
+        case kTabAgency:
+            sql = kByAgent;
+            break;
+        default:
+            break; // the result tab keeps the last query
+        }
+        if (!sql.isEmpty())
+            gsQuerySQL = QuerySql{sql, {text}};
+        SelectSubjectTab(kTabResult);
+    } catch (const DbError &e) {
+        MsgBox(e.description(), vbInformation);
+    } catch (const std::exception &e) {
+        MsgBox(QString::fromLocal8Bit(e.what()), vbInformation);
+    }
+}
+
+} // namespace velmora
