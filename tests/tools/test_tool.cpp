@@ -1,0 +1,412 @@
+// The velmora-db program, run as a separate process the way a user runs it.
+
+#include "db/engine.h"
+#include "db/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Tool-Test-Pw-7");
+const QString kDemoMark = QStringLiteral("【演示数据,不可作为用药依据】");
+
+struct ToolRun {
+    int code = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+    QStringList errLines() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+ToolRun RunTool(const QStringList &args, const QString &password = kPassword, const QString &workDir = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_DB_PASSWORD"), password);
+    p.setProcessEnvironment(env);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(VELMORA_BIN_DIR "/velmora-db"), args);
+    ToolRun r;
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        r.crashed = true;
+        return r;
+    }
+    r.crashed = p.exitStatus() != QProcess::NormalExit;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qlonglong Count(Database &db, const QString &sql, const Params &params = {})
+{
+    auto rs = db.OpenRecordset(sql, params, dbReadOnly);
+    return rs->Value(0).toLongLong();
+}
+
+// A failed run: exit code 1, one line on stderr, no crash.
+#define VERIFY_FAILED(run)                                                                         \
+    do {                                                                                           \
+        QVERIFY2(!(run).crashed, "the tool crashed or hung");                                      \
+        QCOMPARE((run).code, 1);                                                                   \
+        QCOMPARE((run).errLines().size(), 1);                                                      \
+    } while (0)
+
+} // namespace
+
+class TestTool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void createsEmptyDatabase();
+    void createRefusesExistingFile_data();
+    void createRefusesExistingFile();
+    void demoCatalogueIsCompleteAndMarked();
+    void sqlSelectPrintsRowsWithBoundValues();
+    void sqlUpdatePrintsChangedRows();
+    void failuresChangeNoFile_data();
+    void failuresChangeNoFile();
+    void wrongPasswordIsReportedWithoutPassword();
+    void compactKeepsDataAndBackup();
+    void badUsage_data();
+    void badUsage();
+
+private:
+    QTemporaryDir dir_;
+    QString path(const QString &name) const { return dir_.filePath(name); }
+};
+
+void TestTool::createsEmptyDatabase()
+{
+    const QString file = path(QStringLiteral("empty.mdb"));
+    const ToolRun run = RunTool({QStringLiteral("create"), file});
+    QCOMPARE(run.code, 0);
+    QVERIFY(run.err.isEmpty());
+
+    auto db = OpenDatabase(file, kPassword);
+    QStringList tables = db->TableDefs();
+    QStringList expected = kDataTables;
+    tables.sort();
+    expected.sort();
+    QCOMPARE(tables, expected);
+    for (const QString &table : kDataTables)
+        QCOMPARE(Count(*db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0);
+    db->Close();
+
+    const ToolRun check = RunTool({QStringLiteral("check"), file});
+    QCOMPARE(check.code, 0);
+    QCOMPARE(check.out, QStringLiteral("ok\n"));
+}
+
+void TestTool::createRefusesExistingFile_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("plain, text file") << false << QByteArray("precious notes\n");
+    QTest::newRow("demo, empty file") << true << QByteArray();
+}
+
+void TestTool::createRefusesExistingFile()
+{
+    QFETCH(bool, demo);
+    QFETCH(QByteArray, content);
+    const QString file = path(QStringLiteral("taken-%1.mdb").arg(demo));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QStringList args{QStringLiteral("create")};
+    if (demo)
+        args << QStringLiteral("--demo");
+    const ToolRun run = RunTool(args << file);
+    VERIFY_FAILED(run);
+    QCOMPARE(FileBytes(file), content);
+    QCOMPARE(QFileInfo(file).size(), qint64(content.size()));
+}
+
+void TestTool::demoCatalogueIsCompleteAndMarked()
+{
+    const QString file = path(QStringLiteral("demo.mdb"));
+    const ToolRun run = RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file});
+    QCOMPARE(run.code, 0);
+    const ToolRun check = RunTool({QStringLiteral("check"), file});
+    QCOMPARE(check.out, QStringLiteral("ok\n"));
+
+    auto db = OpenDatabase(file, kPassword);
+    QVERIFY(Count(*db, QStringLiteral("SELECT COUNT(*) FROM ProductName")) >= 20);
+    for (const char *name : {"阿莫西林", "布洛芬", "对乙酰氨基酚", "二甲双胍", "维生素C"})
+        QCOMPARE(Count(*db, QStringLiteral("SELECT COUNT(*) FROM ProductName WHERE ProductName=?"),
+                       {QString::fromUtf8(name)}),
+                 1);
+
+    // Every product is fully linked: common name, maker, 1-3 English names,
+    // categories in both languages, agents and 1-3 dosage forms.
+    auto products = db->OpenRecordset(QStringLiteral("SELECT Pro_ID,CommName_ID,Manu_ID,ProductName FROM ProductName"),
+                                       {}, dbReadOnly);
+    for (; !products->Eof(); products->MoveNext()) {
+        const qint32 id = products->Value(0).toInt();
+        const QByteArray name = products->Value(3).toString().toUtf8();
+        QVERIFY2(Count(*db, QStringLiteral("SELECT COUNT(*) FROM CommonNames WHERE CommName_ID=?"),
+                       {products->Value(1)}) == 1, name);
+        QVERIFY2(Count(*db, QStringLiteral("SELECT COUNT(*) FROM Manufacturer WHERE Manu_ID=?"),
+                       {products->Value(2)}) == 1, name);
+        const auto names = Count(*db, QStringLiteral("SELECT COUNT(*) FROM VelmoEName WHERE Pro_ID=?"), {id});
+        QVERIFY2(names >= 1 && names <= 3, name);
+        for (const QString &lang : {QStringLiteral("False"), QStringLiteral("True")})
+            QVERIFY2(Count(*db, QStringLiteral("SELECT COUNT(*) FROM VelmoKinds INNER JOIN KindsTable ON "
+                                               "VelmoKinds.MIMSKind_ID=KindsTable.MIMSKind_ID "
+                                               "WHERE VelmoKinds.Pro_ID=? AND KindsTable.LanguageE=%1").arg(lang),
+                           {id}) >= 1, name);
+        QVERIFY2(Count(*db, QStringLiteral("SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=?"), {id}) >= 1, name);
+        const auto forms = Count(*db, QStringLiteral("SELECT COUNT(*) FROM DosageStyle WHERE Pro_ID=?"), {id});
+        QVERIFY2(forms >= 1 && forms <= 3, name);
+    }
+
+    // Every dosage form has all eleven sections, and its composition carries the demo mark.
+    auto forms = db->OpenRecordset(QStringLiteral("SELECT * FROM DosageStyle"), {}, dbReadOnly);
+    for (; !forms->Eof(); forms->MoveNext()) {
+        for (const QString &caption : kSectionCaptions)
+            QVERIFY2(!forms->Fields(caption).Value().toString().trimmed().isEmpty(), qPrintable(caption));
+        QVERIFY(forms->Fields(QStringLiteral("成份")).Value().toString().startsWith(kDemoMark));
+    }
+
+    // Shared values are stored once and linked many times.
+    QCOMPARE(Count(*db, QStringLiteral("SELECT COUNT(*) FROM KindsTable WHERE VelmoKinds=?"),
+                   {QStringLiteral("Antibiotics")}), 1);
+    QVERIFY(Count(*db, QStringLiteral("SELECT COUNT(*) FROM VelmoKinds INNER JOIN KindsTable ON "
+                                      "VelmoKinds.MIMSKind_ID=KindsTable.MIMSKind_ID WHERE VelmoKinds=?"),
+                  {QStringLiteral("抗生素")}) >= 2);
+    QVERIFY(Count(*db, QStringLiteral("SELECT COUNT(*) FROM Manufacturer")) <
+            Count(*db, QStringLiteral("SELECT COUNT(*) FROM ProductName")));
+    QVERIFY(Count(*db, QStringLiteral("SELECT COUNT(*) FROM CommonNames")) <
+            Count(*db, QStringLiteral("SELECT COUNT(*) FROM ProductName")));
+
+    // One agent has no contact data at all; the others have theirs.
+    QCOMPARE(Count(*db, QStringLiteral("SELECT COUNT(*) FROM AgentCompany WHERE 业务代理 IS NULL AND 地址 IS NULL "
+                                       "AND 电话 IS NULL AND 传呼 IS NULL AND 手机 IS NULL")), 1);
+    QVERIFY(Count(*db, QStringLiteral("SELECT COUNT(*) FROM AgentCompany WHERE 电话 IS NOT NULL")) >= 3);
+}
+
+void TestTool::sqlSelectPrintsRowsWithBoundValues()
+{
+    const QString file = path(QStringLiteral("select.mdb"));
+    {
+        auto db = CreateDatabase(file, kPassword);
+        CreateSchema(*db);
+        db->Execute(QStringLiteral("INSERT INTO AgentCompany (AgentCompany,业务代理,电话) VALUES (?,?,?)"),
+                    {QStringLiteral("O'Neil \"医药\""), QVariant(), QStringLiteral("555-0100")});
+        db->Execute(QStringLiteral("INSERT INTO AgentCompany (AgentCompany,业务代理,电话) VALUES (?,?,?)"),
+                    {QStringLiteral("两行\n公司"), QStringLiteral("甲\t乙"), QVariant()});
+        db->Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {QStringLiteral("007")});
+        db->Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {QStringLiteral("7")});
+        db->Close();
+    }
+    const QString sql = QStringLiteral("sql");
+    struct Case {
+        QStringList args;
+        QString out;
+    };
+    const QList<Case> cases = {
+        // A quote in a bound value is data; Null prints as an empty column.
+        {{QStringLiteral("SELECT AgentCompany,业务代理,电话 FROM AgentCompany WHERE AgentCompany=?"),
+          QStringLiteral("O'Neil \"医药\"")},
+         QStringLiteral("O'Neil \"医药\"\t\t555-0100\n")},
+        // Tabs and line breaks inside values keep one row on one line.
+        {{QStringLiteral("SELECT AgentCompany,业务代理,电话 FROM AgentCompany WHERE 电话 IS NULL")},
+         QStringLiteral("两行\\n公司\t甲\\t乙\t\n")},
+        // An integer binds as a number (also where no column type converts it),
+        // a leading zero keeps the value text.
+        {{QStringLiteral("SELECT ProductName FROM ProductName WHERE Pro_ID=?"), QStringLiteral("2")},
+         QStringLiteral("7\n")},
+        {{QStringLiteral("SELECT ProductName FROM ProductName WHERE Pro_ID-1=?"), QStringLiteral("1")},
+         QStringLiteral("7\n")},
+        {{QStringLiteral("SELECT Pro_ID FROM ProductName WHERE ProductName=?"), QStringLiteral("007")},
+         QStringLiteral("1\n")},
+        {{QStringLiteral("SELECT ProductName FROM ProductName WHERE Pro_ID=?"), QStringLiteral("99")}, QString()},
+        {{QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName ORDER BY Pro_ID")},
+         QStringLiteral("007\t1\n7\t2\n")},
+    };
+    for (const Case &c : cases) {
+        const ToolRun run = RunTool(QStringList{sql, file} + c.args);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, c.out);
+    }
+}
+
+void TestTool::sqlUpdatePrintsChangedRows()
+{
+    const QString file = path(QStringLiteral("update.mdb"));
+    QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+    qlonglong antibiotics = 0;
+    {
+        auto db = OpenDatabase(file, kPassword);
+        antibiotics = Count(*db, QStringLiteral("SELECT COUNT(*) FROM ProductName WHERE ProductName LIKE ?"),
+                            {QStringLiteral("头孢*")});
+    }
+    QVERIFY(antibiotics >= 2);
+    const ToolRun run = RunTool({QStringLiteral("sql"), file,
+                                 QStringLiteral("UPDATE ProductName SET Manu_ID=? WHERE ProductName LIKE ?"),
+                                 QStringLiteral("0"), QStringLiteral("头孢*")});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QString::number(antibiotics) + QLatin1Char('\n'));
+
+    auto db = OpenDatabase(file, kPassword);
+    QCOMPARE(Count(*db, QStringLiteral("SELECT COUNT(*) FROM ProductName WHERE Manu_ID=0")), antibiotics);
+    const ToolRun none = RunTool({QStringLiteral("sql"), file,
+                                  QStringLiteral("DELETE FROM VelmoEName WHERE EName=?"), QStringLiteral("x'; --")});
+    QCOMPARE(none.out, QStringLiteral("0\n"));
+}
+
+void TestTool::failuresChangeNoFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("exists");
+    const QString missing = QStringLiteral("missing.mdb");
+    QTest::newRow("sql on missing file") << QStringList{QStringLiteral("sql"), QStringLiteral("@"),
+                                                        QStringLiteral("SELECT * FROM ProductName")}
+                                         << missing << false;
+    QTest::newRow("check on missing file") << QStringList{QStringLiteral("check"), QStringLiteral("@")} << missing
+                                           << false;
+    QTest::newRow("compact on missing file") << QStringList{QStringLiteral("compact"), QStringLiteral("@")}
+                                             << missing << false;
+    QTest::newRow("create in missing folder") << QStringList{QStringLiteral("create"), QStringLiteral("--demo"),
+                                                             QStringLiteral("@")}
+                                              << QStringLiteral("nowhere/new.mdb") << false;
+    QTest::newRow("statement the engine rejects")
+        << QStringList{QStringLiteral("sql"), QStringLiteral("@"), QStringLiteral("SELEC * FROM ProductName")}
+        << QStringLiteral("fail.mdb") << true;
+    QTest::newRow("unknown table") << QStringList{QStringLiteral("sql"), QStringLiteral("@"),
+                                                  QStringLiteral("DELETE FROM NoSuchTable")}
+                                   << QStringLiteral("fail.mdb") << true;
+    QTest::newRow("check a text file") << QStringList{QStringLiteral("check"), QStringLiteral("@")}
+                                       << QStringLiteral("notes.txt") << true;
+    QTest::newRow("compact a text file") << QStringList{QStringLiteral("compact"), QStringLiteral("@")}
+                                         << QStringLiteral("notes.txt") << true;
+}
+
+void TestTool::failuresChangeNoFile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(file);
+    if (exists && file.endsWith(QLatin1String(".mdb")))
+        QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), target}).code, 0);
+    else if (exists) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a database, just a note\n");
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QByteArray bytes = FileBytes(target);
+    args.replaceInStrings(QStringLiteral("@"), target);
+
+    const ToolRun run = RunTool(args);
+    VERIFY_FAILED(run);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QFileInfo::exists(target), exists);
+    QCOMPARE(FileBytes(target), bytes);
+}
+
+void TestTool::wrongPasswordIsReportedWithoutPassword()
+{
+    const QString file = path(QStringLiteral("locked.mdb"));
+    QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+    const QString wrong = QStringLiteral("NotThePw-42");
+    QString expected;
+    try {
+        OpenDatabase(file, wrong);
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), ErrorKind::WrongPassword);
+        expected = e.description();
+    }
+    QVERIFY(!expected.isEmpty());
+
+    for (const QStringList &args : {QStringList{QStringLiteral("sql"), file, QStringLiteral("SELECT * FROM ProductName")},
+                                    QStringList{QStringLiteral("check"), file},
+                                    QStringList{QStringLiteral("compact"), file}}) {
+        const ToolRun run = RunTool(args, wrong);
+        VERIFY_FAILED(run);
+        QCOMPARE(run.errLines().first(), expected);
+        for (const QString &secret : {wrong, kPassword}) {
+            QVERIFY(!run.out.contains(secret));
+            QVERIFY(!run.err.contains(secret));
+        }
+    }
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("locked.bak"))));
+    QCOMPARE(RunTool({QStringLiteral("check"), file}).out, QStringLiteral("ok\n"));
+}
+
+void TestTool::compactKeepsDataAndBackup()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("velmo.mdb"));
+    QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+    const QString listing = QStringLiteral("SELECT ProductName,Pro_ID,CommName_ID,Manu_ID FROM ProductName ORDER BY Pro_ID");
+    const QString forms = QStringLiteral("SELECT Pro_ID,剂型,成份,理化特性 FROM DosageStyle ORDER BY Pro_ID,剂型");
+    const QString productsBefore = RunTool({QStringLiteral("sql"), file, listing}).out;
+    const QString formsBefore = RunTool({QStringLiteral("sql"), file, forms}).out;
+    const QByteArray original = FileBytes(file);
+    QVERIFY(!productsBefore.isEmpty());
+
+    const ToolRun run = RunTool({QStringLiteral("compact"), file});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QStringLiteral("压缩完毕!\n"));
+    QCOMPARE(FileBytes(dir.filePath(QStringLiteral("velmo.bak"))), original);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("velmo.tmp"))));
+    QCOMPARE(RunTool({QStringLiteral("sql"), file, listing}).out, productsBefore);
+    QCOMPARE(RunTool({QStringLiteral("sql"), file, forms}).out, formsBefore);
+    QCOMPARE(RunTool({QStringLiteral("check"), file}).out, QStringLiteral("ok\n"));
+}
+
+void TestTool::badUsage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no arguments") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("drop"), QStringLiteral("x.mdb")};
+    QTest::newRow("create without file") << QStringList{QStringLiteral("create"), QStringLiteral("--demo")};
+    QTest::newRow("create with two files") << QStringList{QStringLiteral("create"), QStringLiteral("a.mdb"),
+                                                          QStringLiteral("b.mdb")};
+    QTest::newRow("create with unknown option") << QStringList{QStringLiteral("create"), QStringLiteral("--force"),
+                                                               QStringLiteral("a.mdb")};
+    QTest::newRow("sql without statement") << QStringList{QStringLiteral("sql"), QStringLiteral("a.mdb")};
+    QTest::newRow("sql with blank statement") << QStringList{QStringLiteral("sql"), QStringLiteral("a.mdb"),
+                                                             QStringLiteral("  ")};
+    QTest::newRow("compact without file") << QStringList{QStringLiteral("compact")};
+    QTest::newRow("check with two files") << QStringList{QStringLiteral("check"), QStringLiteral("a.mdb"),
+                                                         QStringLiteral("b.mdb")};
+}
+
+void TestTool::badUsage()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir work;
+    const ToolRun run = RunTool(args, kPassword, work.path());
+    VERIFY_FAILED(run);
+    QVERIFY(run.err.contains(QLatin1String("velmora-db")));
+    QVERIFY(QDir(work.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestTool)
+#include "test_tool.moc"

@@ -1,0 +1,11 @@
+// velmora-db: creates, queries, compacts and checks the program's database file.
+
+#include "commands.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return velmora::tool::Run(app.arguments().mid(1));
+}
