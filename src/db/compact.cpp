@@ -75,11 +75,11 @@ CompactResult Compaction::run()
     if (ops_.exists(tmp_) && !ops_.remove(tmp_))
         return fail(QStringLiteral("无法删除旧的临时文件 %1").arg(shown(tmp_)));
 
-    closeQuietly(db_);
-
     QString cause = writeCopy();
-    if (cause.isEmpty())
+    if (cause.isEmpty()) {
+        closeQuietly(db_); // the file is renamed next; no connection may hold it
         cause = swap();
+    }
     if (cause.isEmpty()) {
         cause = reopen();
         if (!cause.isEmpty()) {
@@ -95,18 +95,22 @@ CompactResult Compaction::run()
     return fail(cause);
 }
 
-// Writes the compacted, encrypted copy from a connection of its own and checks
-// that it opens with the same password and holds the same tables.
+// Writes the compacted, encrypted copy from the open connection (or a new one
+// when there is none) and checks that the copy opens with the password and
+// holds the same tables. The database itself is not touched.
 QString Compaction::writeCopy()
 {
     try {
-        QStringList tables;
-        {
-            std::unique_ptr<Database> source = OpenDatabase(mdb_, password_);
-            tables = source->TableDefs();
-            source->ExportCopy(tmp_);
-            source->Close();
+        std::unique_ptr<Database> own;
+        Database *source = db_.get();
+        if (!source || !source->IsOpen()) {
+            own = OpenDatabase(mdb_, password_);
+            source = own.get();
         }
+        const QStringList tables = source->TableDefs();
+        source->ExportCopy(tmp_);
+        if (own)
+            own->Close();
         if (!ops_.exists(tmp_))
             return QStringLiteral("没有生成压缩文件 %1").arg(shown(tmp_));
         std::unique_ptr<Database> copy = OpenDatabase(tmp_, password_);

@@ -1,0 +1,190 @@
+// Filling lists from statements on the shared connection.
+
+#include "db/filllist.h"
+#include "db/module1.h"
+#include "db/msgbox.h"
+#include "msgboxrecorder.h"
+#include "tempdb.h"
+
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+Q_DECLARE_METATYPE(Params)
+
+namespace {
+
+ListBuffer listWithOldEntries()
+{
+    ListBuffer list;
+    list.ReplaceAll({{QStringLiteral("旧项目一"), 11}, {QStringLiteral("旧项目二"), 12}});
+    return list;
+}
+
+QStringList texts(const ListBuffer &list)
+{
+    QStringList out;
+    for (const ListEntry &e : list.entries())
+        out << e.text;
+    return out;
+}
+
+QList<int> itemData(const ListBuffer &list)
+{
+    QList<int> out;
+    for (const ListEntry &e : list.entries())
+        out << e.data;
+    return out;
+}
+
+// The engine's own description of a statement's failure.
+QString engineError(const QString &sql)
+{
+    try {
+        Module1::gDB->OpenRecordset(sql, {}, dbReadOnly);
+    } catch (const DbError &e) {
+        return e.description();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestFillList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fillsFromRows_data();
+    void fillsFromRows();
+    void rejectedStatementKeepsOldEntries_data();
+    void rejectedStatementKeepsOldEntries();
+    void badIdStopsAndKeepsRowsBefore_data();
+    void badIdStopsAndKeepsRowsBefore();
+    void noConnectionIsReported();
+};
+
+void TestFillList::fillsFromRows_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<Params>("params");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("data");
+
+    QTest::newRow("no rows clears the list")
+        << "SELECT ProductName, Pro_ID FROM ProductName WHERE Pro_ID=?" << Params{999}
+        << QStringList() << QList<int>();
+    QTest::newRow("one column leaves item data 0")
+        << "SELECT ProductName FROM ProductName WHERE Pro_ID<>? ORDER BY Pro_ID" << Params{0}
+        << QStringList{"阿莫仙", "芬必得", "维生素C片"} << QList<int>{0, 0, 0};
+    QTest::newRow("second column is item data")
+        << "SELECT EName, Pro_ID FROM VelmoEName ORDER BY EName" << Params()
+        << QStringList{"Amoxil", "Fenbid", "Ibuprofen"} << QList<int>{1, 2, 2};
+    QTest::newRow("Null text gives an empty entry")
+        << "SELECT 业务代理, Agen_ID FROM AgentCompany ORDER BY Agen_ID" << Params()
+        << QStringList{"王明", ""} << QList<int>{1, 2};
+    QTest::newRow("number gives its decimal text")
+        << "SELECT Manu_ID, Pro_ID FROM ProductName ORDER BY Pro_ID" << Params()
+        << QStringList{"1", "2", "0"} << QList<int>{1, 2, 3};
+    QTest::newRow("columns after the second are ignored")
+        << "SELECT 剂型, Pro_ID, 成份 FROM DosageStyle WHERE Pro_ID=?" << Params{2}
+        << QStringList{"缓释胶囊"} << QList<int>{2};
+}
+
+void TestFillList::fillsFromRows()
+{
+    QFETCH(QString, sql);
+    QFETCH(Params, params);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, data);
+
+    TempDb db;
+    db.install();
+    MsgBoxRecorder boxes;
+    ListBuffer list = listWithOldEntries();
+
+    FillList(list, sql, params);
+
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(::texts(list), texts);
+    QCOMPARE(::itemData(list), data);
+    QCOMPARE(list.ListIndex(), -1);
+}
+
+void TestFillList::rejectedStatementKeepsOldEntries_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("syntax error") << "SELEC ProductName FROM ProductName";
+    QTest::newRow("unknown table") << "SELECT Name FROM NoSuchTable";
+    QTest::newRow("unknown column") << "SELECT NoSuchColumn, Pro_ID FROM ProductName";
+}
+
+void TestFillList::rejectedStatementKeepsOldEntries()
+{
+    QFETCH(QString, sql);
+    TempDb db;
+    db.install();
+    const QString expected = engineError(sql);
+    QVERIFY(!expected.isEmpty());
+
+    MsgBoxRecorder boxes;
+    ListBuffer list = listWithOldEntries();
+    FillList(list, sql);
+
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().prompt, expected);
+    QCOMPARE(boxes.last().icon(), int(vbExclamation));
+    QCOMPARE(boxes.last().title, kAppTitle);
+    QCOMPARE(texts(list), (QStringList{"旧项目一", "旧项目二"}));
+    QCOMPARE(itemData(list), (QList<int>{11, 12}));
+}
+
+void TestFillList::badIdStopsAndKeepsRowsBefore_data()
+{
+    QTest::addColumn<QVariant>("badId");
+    QTest::newRow("Null id") << QVariant();
+    QTest::newRow("text id") << QVariant(QStringLiteral("abc"));
+    QTest::newRow("id beyond 32 bits") << QVariant(qlonglong(5000000000LL));
+}
+
+void TestFillList::badIdStopsAndKeepsRowsBefore()
+{
+    QFETCH(QVariant, badId);
+    TempDb db;
+    db.execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {badId, "Zzz"});
+    db.execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {3, "Zzzz"});
+    db.install();
+
+    MsgBoxRecorder boxes;
+    ListBuffer list = listWithOldEntries();
+    FillList(list, "SELECT EName, Pro_ID FROM VelmoEName ORDER BY EName");
+
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon(), int(vbExclamation));
+    QVERIFY(!boxes.last().prompt.isEmpty());
+    // The rows read before the bad one are in the list; the rest is not.
+    QCOMPARE(texts(list), (QStringList{"Amoxil", "Fenbid", "Ibuprofen"}));
+    QCOMPARE(itemData(list), (QList<int>{1, 2, 2}));
+}
+
+void TestFillList::noConnectionIsReported()
+{
+    TempDb db;
+    for (bool closed : {false, true}) {
+        Module1::Reset();
+        if (closed) {
+            db.install();
+            Module1::gDB->Close();
+        }
+        MsgBoxRecorder boxes;
+        ListBuffer list = listWithOldEntries();
+        FillList(list, "SELECT ProductName, Pro_ID FROM ProductName");
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon(), int(vbExclamation));
+        QCOMPARE(list.ListCount(), 2);
+    }
+    Module1::Reset();
+}
+
+QTEST_GUILESS_MAIN(TestFillList)
+#include "test_filllist.moc"
