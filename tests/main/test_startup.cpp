@@ -1,0 +1,191 @@
+// Start-up of the program and the main window's controls.
+
+#include "app/startup.h"
+#include "mainfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTabBar>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qputenv("VELMORA_DB_PASSWORD", TempDb::kPassword.toUtf8()); }
+    void cleanup() { qunsetenv("VELMORA_DB_PASSWORD"); }
+
+    void startsInMaintenanceModeShowingTheFirstProduct();
+    void failedStartShowsTheReasonAndNoWindow_data();
+    void failedStartShowsTheReasonAndNoWindow();
+    void controlsCarryTheirNamesAndCaptions_data();
+    void controlsCarryTheirNamesAndCaptions();
+    void unlabelledAndLabelledControlsHaveAccessibleNames_data();
+    void unlabelledAndLabelledControlsHaveAccessibleNames();
+    void tabStripsHaveTheirTabsAndKeys();
+};
+
+void TestStartup::startsInMaintenanceModeShowingTheFirstProduct()
+{
+    TempDb db;
+    MsgBoxRecorder msgs;
+    QPointer<frmMain> w = SubMain(db.dir());
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Qorvin药品信息管理"));
+    QVERIFY(!w->windowIcon().isNull());
+    QVERIFY(w->optAction[0]->isChecked());
+    QVERIFY(!w->optAction[1]->isChecked());
+    QCOMPARE(w->tbsSubject->tabText(5), QStringLiteral("其它"));
+    QCOMPARE(w->SubjectTab(), 1);
+    QVERIFY(w->optLanguage[0]->isChecked());
+    QVERIFY(w->cmdAdd->isEnabled() && w->cmdDel->isEnabled() && w->cmdSave->isEnabled());
+    QVERIFY(!w->cmdQuery->isEnabled());
+    for (QAbstractButton *b : {w->cmdClear, w->cmdCompress, w->cmdAbout, w->cmdHelp, w->cmdClose})
+        QVERIFY(b->isEnabled());
+    // The first product in name order is current and shown.
+    QCOMPARE(Module1::glProID, 1);
+    QCOMPARE(Module1::glCommNameID, 1);
+    QCOMPARE(Module1::glManuID, 1);
+    QCOMPARE(w->cboSubject->ListIndex(), 0);
+    QCOMPARE(w->txtProName->text(), QStringLiteral("阿莫仙"));
+    QCOMPARE(w->cmdSave->text(), QStringLiteral("修改(&S)"));
+    QCOMPARE(msgs.count(), 0);
+
+    // Closing releases the connection, and the window deletes itself.
+    w->cmdClose_Click();
+    QVERIFY(!Module1::gDB);
+    QTRY_VERIFY(!w);
+    Module1::Reset();
+}
+
+void TestStartup::failedStartShowsTheReasonAndNoWindow_data()
+{
+    QTest::addColumn<QString>("content"); // "" = no file at all
+    QTest::addColumn<QString>("password");
+    QTest::newRow("missing file") << QString() << TempDb::kPassword;
+    QTest::newRow("wrong password") << QStringLiteral("<db>") << QStringLiteral("WRONG");
+    QTest::newRow("not a database") << QStringLiteral("just some text, not a database") << TempDb::kPassword;
+}
+
+void TestStartup::failedStartShowsTheReasonAndNoWindow()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, password);
+    TempDb sample;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("velmo.mdb"));
+    if (content == QLatin1String("<db>")) {
+        QVERIFY(QFile::copy(sample.path(), file));
+    } else if (!content.isEmpty()) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content.toUtf8().repeated(200));
+    }
+    qputenv("VELMORA_DB_PASSWORD", password.toUtf8());
+
+    QString expected;
+    try {
+        OpenDatabase(file, password);
+        QFAIL("the database opened");
+    } catch (const DbError &e) {
+        expected = e.description();
+    }
+
+    MsgBoxRecorder msgs;
+    QCOMPARE(SubMain(dir.path()), nullptr);
+    QCOMPARE(msgs.count(), 1);
+    QCOMPARE(msgs.last().prompt, expected);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(msgs.last().icon(), int(vbExclamation));
+    QCOMPARE(msgs.last().title, QStringLiteral("Qorvin药品信息管理"));
+    QVERIFY(!Module1::gDB);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+    // The program never creates its database.
+    QCOMPARE(QFile::exists(file), !content.isEmpty());
+}
+
+void TestStartup::controlsCarryTheirNamesAndCaptions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    const char *const rows[][2] = {
+        {"optAction(0)", "药品维护"}, {"optAction(1)", "药品查询"},  {"optLanguage(0)", "中文"},
+        {"optLanguage(1)", "英文"},   {"optMIMS(0)", "中文"},       {"optMIMS(1)", "英文"},
+        {"lblInfo(0)", "业务代理:"},  {"lblInfo(1)", "地址:"},       {"lblInfo(2)", "电话:"},
+        {"lblInfo(3)", "传呼:"},      {"lblInfo(4)", "手机:"},       {"lblInfo(5)", "剂型:"},
+        {"lblLabel(0)", "商品名:"},   {"lblLabel(1)", "通用名:"},    {"lblLabel(2)", "英文名:"},
+        {"lblLabel(3)", "MIMS分类:"}, {"lblLabel(4)", "剂型:"},      {"lblLabel(5)", "制造商:"},
+        {"cmdAdd", "新增(&A)"},       {"cmdDel", "删除(&D)"},        {"cmdQuery", "查询(&Q)"},
+        {"cmdClose", "关闭(&C)"},     {"cmdClear", "清空(&E)"},      {"cmdCompress", "压缩(&P)"},
+        {"cmdAbout", "关于(&A)"},     {"cmdHelp", "帮助(&H)"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromUtf8(row[0]) << QString::fromUtf8(row[1]);
+}
+
+void TestStartup::controlsCarryTheirNamesAndCaptions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    frmMain w; // no database needed to build the window
+    QObject *control = w.findChild<QObject *>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->property("text").toString(), caption);
+    if (auto *b = qobject_cast<QPushButton *>(control))
+        QVERIFY(!b->autoDefault() && !b->isDefault());
+}
+
+void TestStartup::unlabelledAndLabelledControlsHaveAccessibleNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessible");
+    const char *const rows[][2] = {
+        {"cboSubject", "值列表"},     {"cboDetail", "详细项目"},   {"txtDetail", "详细内容"},
+        {"txtComment", "内容编辑"},   {"cboVelType", "剂型列表"},  {"txtAgecy(0)", "业务代理"},
+        {"txtAgecy(4)", "手机"},      {"txtProName", "商品名"},    {"lstMIMS", "MIMS分类"},
+        {"cboType", "剂型"},          {"txtManufacturer", "制造商"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromUtf8(row[0]) << QString::fromUtf8(row[1]);
+}
+
+void TestStartup::unlabelledAndLabelledControlsHaveAccessibleNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, accessible);
+    frmMain w;
+    auto *control = w.findChild<QWidget *>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->accessibleName(), accessible);
+}
+
+void TestStartup::tabStripsHaveTheirTabsAndKeys()
+{
+    frmMain w;
+    const QStringList captions = {QStringLiteral("商品名"), QStringLiteral("通用名"), QStringLiteral("MIMS分类"),
+                                  QStringLiteral("制造商"), QStringLiteral("代理商")};
+    const QStringList keys = {QStringLiteral("VelName"), QStringLiteral("CommName"), QStringLiteral("MIMS"),
+                              QStringLiteral("Manufacturer"), QStringLiteral("Agency"), QStringLiteral("Result")};
+    QCOMPARE(w.tbsSubject->count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        if (i < 5)
+            QCOMPARE(w.tbsSubject->tabText(i), captions[i]);
+        QCOMPARE(w.tbsSubject->tabData(i).toString(), keys[i]);
+    }
+    QCOMPARE(w.tbsDetail->count(), 2);
+    QCOMPARE(w.tbsDetail->tabText(0), QStringLiteral("代理商"));
+    QCOMPARE(w.tbsDetail->tabText(1), QStringLiteral("其它信息"));
+    QCOMPARE(w.DetailPage(), 1);
+    for (const char *name : {"Picture1", "Picture2", "Picture3", "picVelType", "picAgency", "tbsSubject",
+                             "tbsDetail", "txtCommName", "lstEName"})
+        QVERIFY2(w.findChild<QWidget *>(QLatin1String(name)), name);
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
