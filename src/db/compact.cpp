@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace velmora {
 
 bool FileOps::exists(const QString &path) { return QFileInfo::exists(path); }
@@ -16,6 +21,20 @@ const QString kDone = QStringLiteral("压缩完毕!");
 const QString kFailed = QStringLiteral("压缩失败:");
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// Makes the renames in a folder durable (best effort; the files themselves are synced).
+void syncFolder(const QString &dir)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(dir);
+#endif
+}
 
 // Joins two sentences of a message with one full stop between them.
 QString sentences(QString first, const QString &second)
@@ -141,6 +160,7 @@ QString Compaction::swap()
     if (!ops_.rename(tmp_, mdb_))
         return QStringLiteral("无法把压缩文件 %1 改名为 %2").arg(shown(tmp_), shown(mdb_));
     tmpIsMdb_ = true;
+    syncFolder(QFileInfo(mdb_).absolutePath());
     return QString();
 }
 

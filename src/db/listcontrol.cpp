@@ -1,17 +1,12 @@
 #include "listcontrol.h"
 
-#include <stdexcept>
-
 namespace velmora {
 
+// Behaves like the widget lists: an index out of range reads as empty text and
+// item data 0, and writing or removing at such an index does nothing.
+
 namespace {
-
-void checkIndex(int index, std::size_t count)
-{
-    if (index < 0 || std::size_t(index) >= count)
-        throw std::out_of_range("list index out of range");
-}
-
+bool inRange(int index, std::size_t count) { return index >= 0 && std::size_t(index) < count; }
 } // namespace
 
 void ListBuffer::Clear()
@@ -30,27 +25,24 @@ void ListBuffer::AddItem(const QString &text)
 
 qint32 ListBuffer::ItemData(int index) const
 {
-    checkIndex(index, entries_.size());
-    return entries_[std::size_t(index)].data;
+    return inRange(index, entries_.size()) ? entries_[std::size_t(index)].data : 0;
 }
 
 void ListBuffer::SetItemData(int index, qint32 data)
 {
-    checkIndex(index, entries_.size());
-    entries_[std::size_t(index)].data = data;
+    if (inRange(index, entries_.size()))
+        entries_[std::size_t(index)].data = data;
 }
 
 QString ListBuffer::List(int index) const
 {
-    // Like a list control: reading past the end gives an empty text.
-    if (index < 0 || std::size_t(index) >= entries_.size())
-        return QString();
-    return entries_[std::size_t(index)].text;
+    return inRange(index, entries_.size()) ? entries_[std::size_t(index)].text : QString();
 }
 
 void ListBuffer::SetList(int index, const QString &text)
 {
-    checkIndex(index, entries_.size());
+    if (!inRange(index, entries_.size()))
+        return;
     entries_[std::size_t(index)].text = text;
     if (index == listIndex_)
         text_ = text;
@@ -58,20 +50,15 @@ void ListBuffer::SetList(int index, const QString &text)
 
 void ListBuffer::SetListIndex(int index)
 {
-    if (index == -1) {
-        listIndex_ = -1;
-        text_.clear();
-        return;
-    }
-    checkIndex(index, entries_.size());
-    listIndex_ = index;
-    text_ = entries_[std::size_t(index)].text;
+    listIndex_ = inRange(index, entries_.size()) ? index : -1;
+    text_ = List(listIndex_);
     ++clickCount;
 }
 
 void ListBuffer::RemoveItem(int index)
 {
-    checkIndex(index, entries_.size());
+    if (!inRange(index, entries_.size()))
+        return;
     entries_.erase(entries_.begin() + index);
     if (index == listIndex_) {
         listIndex_ = -1;
