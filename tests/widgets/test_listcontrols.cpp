@@ -1,0 +1,177 @@
+// The list-control adapters behave alike whatever widget they wrap: entries,
+// item data, selection, and the click handling that code-set selections run.
+
+#include "widgets/listcontrols.h"
+#include "widgets/simplecombo.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+// One list control under test with its click counter.
+struct Subject {
+    std::unique_ptr<QWidget> owner;
+    std::unique_ptr<ModelListControl> adapter; // for widgets that are not list controls themselves
+    ModelListControl *list = nullptr;
+    int clicks = 0;
+};
+
+Subject make(const QString &kind)
+{
+    Subject s;
+    if (kind == "combo" || kind == "editable combo") {
+        auto *combo = new QComboBox;
+        combo->setEditable(kind == "editable combo");
+        s.owner.reset(combo);
+        s.adapter = std::make_unique<ComboList>(combo);
+        s.list = s.adapter.get();
+    } else if (kind == "list box") {
+        auto *view = new QListView;
+        s.owner.reset(view);
+        s.adapter = std::make_unique<ListBoxList>(view);
+        s.list = s.adapter.get();
+    } else {
+        auto *simple = new SimpleCombo;
+        s.owner.reset(simple);
+        s.list = simple;
+    }
+    return s;
+}
+
+} // namespace
+
+class TestListControls : public QObject {
+    Q_OBJECT
+private slots:
+    void behavesAlike_data();
+    void behavesAlike();
+    void simpleComboPickPutsTextInEditField();
+    void simpleComboTypingSelectsNothing();
+    void userPickRunsClickHandler();
+};
+
+void TestListControls::behavesAlike_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("drop-down list") << "combo";
+    QTest::newRow("drop-down combo") << "editable combo";
+    QTest::newRow("list box") << "list box";
+    QTest::newRow("simple combo") << "simple";
+}
+
+void TestListControls::behavesAlike()
+{
+    QFETCH(QString, kind);
+    Subject s = make(kind);
+    IListControl &l = *s.list;
+    s.list->setOnClick([&s] { ++s.clicks; });
+
+    // Adding never selects, and NewIndex follows the additions.
+    l.AddItem(QStringLiteral("阿莫西林"));
+    QCOMPARE(l.NewIndex(), 0);
+    l.SetItemData(l.NewIndex(), 42);
+    l.AddItem(QStringLiteral("布洛芬"));
+    QCOMPARE(l.NewIndex(), 1);
+    QCOMPARE(l.ListCount(), 2);
+    QCOMPARE(l.ListIndex(), -1);
+    QCOMPARE(l.ItemData(0), 42);
+    QCOMPARE(l.ItemData(1), 0);
+    QCOMPARE(s.clicks, 0);
+
+    // Selecting by code runs the click handling each time, even for the same index.
+    l.SetListIndex(1);
+    QCOMPARE(l.ListIndex(), 1);
+    QCOMPARE(l.Text(), QStringLiteral("布洛芬"));
+    l.SetListIndex(1);
+    QCOMPARE(s.clicks, 2);
+
+    // Removing the selected entry leaves nothing selected; removing an earlier one shifts it.
+    l.SetListIndex(1);
+    l.RemoveItem(0);
+    QCOMPARE(l.ListIndex(), 0);
+    QCOMPARE(l.List(0), QStringLiteral("布洛芬"));
+    l.RemoveItem(0);
+    QCOMPARE(l.ListIndex(), -1);
+    QCOMPARE(l.ListCount(), 0);
+
+    // Bulk replacement: entries and item data in order, nothing selected, no click.
+    const int before = s.clicks;
+    l.ReplaceAll({{QStringLiteral("甲"), 7}, {QString(), 8}, {QStringLiteral("丙"), 9}});
+    QCOMPARE(l.ListCount(), 3);
+    QCOMPARE(l.List(1), QString());
+    QCOMPARE(l.ItemData(2), 9);
+    QCOMPARE(l.ListIndex(), -1);
+    QCOMPARE(s.clicks, before);
+
+    // Out-of-range reads are harmless.
+    QCOMPARE(l.ItemData(99), 0);
+    QCOMPARE(l.List(-1), QString());
+
+    l.Clear();
+    QCOMPARE(l.ListCount(), 0);
+    QCOMPARE(l.ListIndex(), -1);
+}
+
+void TestListControls::simpleComboPickPutsTextInEditField()
+{
+    SimpleCombo combo;
+    combo.ReplaceAll({{QStringLiteral("片剂"), 1}, {QStringLiteral("注射剂"), 2}});
+    combo.SetListIndex(1);
+    QCOMPARE(combo.edit()->text(), QStringLiteral("注射剂"));
+    combo.Clear();
+    QCOMPARE(combo.Text(), QString());
+}
+
+void TestListControls::simpleComboTypingSelectsNothing()
+{
+    SimpleCombo combo;
+    combo.show();
+    combo.ReplaceAll({{QStringLiteral("abc"), 1}});
+    combo.SetListIndex(0);
+    QCOMPARE(combo.ListIndex(), 0);
+    combo.edit()->setFocus();
+    QTest::keyClicks(combo.edit(), "x");
+    QCOMPARE(combo.ListIndex(), -1);
+    QCOMPARE(combo.Text(), QStringLiteral("abcx"));
+}
+
+void TestListControls::userPickRunsClickHandler()
+{
+    SimpleCombo combo;
+    combo.resize(200, 200);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    int clicks = 0, dbl = 0;
+    combo.setOnClick([&] { ++clicks; });
+    combo.setOnDblClick([&] { ++dbl; });
+    combo.ReplaceAll({{QStringLiteral("one"), 1}, {QStringLiteral("two"), 2}});
+    const QRect r = combo.view()->visualRect(combo.model()->index(1));
+    QTest::mouseClick(combo.view()->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(combo.ListIndex(), 1);
+    QCOMPARE(combo.Text(), QStringLiteral("two"));
+    QCOMPARE(clicks, 1);
+    QTest::mouseDClick(combo.view()->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(dbl, 1);
+
+    QComboBox box;
+    ComboList list(&box);
+    int comboClicks = 0;
+    list.setOnClick([&] { ++comboClicks; });
+    list.ReplaceAll({{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}});
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(&box, Qt::Key_Down); // a keyboard pick in the closed drop-down
+    QCOMPARE(comboClicks, 1);
+    QCOMPARE(list.ListIndex(), 0);
+}
+
+QTEST_MAIN(TestListControls)
+#include "test_listcontrols.moc"
