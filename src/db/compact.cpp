@@ -91,6 +91,11 @@ void closeQuietly(std::unique_ptr<Database> &db)
 
 CompactResult Compaction::run()
 {
+    // A database named like its own work copy or backup would be swapped with itself.
+    // Nothing has been touched yet, so there is nothing to clean up.
+    if (mdb_ == tmp_ || mdb_ == bak_)
+        return CompactResult{false, kFailed + QStringLiteral("数据库文件 %1 与压缩用的临时文件或备份文件同名")
+                                                  .arg(shown(mdb_))};
     if (ops_.exists(tmp_) && !ops_.remove(tmp_))
         return fail(QStringLiteral("无法删除旧的临时文件 %1").arg(shown(tmp_)));
 

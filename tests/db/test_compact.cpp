@@ -93,6 +93,8 @@ private slots:
     void failureLeavesDatabaseInPlace_data();
     void failureLeavesDatabaseInPlace();
     void unrestorableNameKeepsDataReachable();
+    void refusesFileNamedLikeItsWorkFiles_data();
+    void refusesFileNamedLikeItsWorkFiles();
 };
 
 void TestCompact::compactsAndKeepsBackup()
@@ -217,6 +219,30 @@ void TestCompact::unrestorableNameKeepsDataReachable()
     QCOMPARE(contents(bak), before);
     QVERIFY(Module1::gDB && Module1::gDB->IsOpen());
     QCOMPARE(productNames(*Module1::gDB), (QStringList{"阿莫仙", "芬必得", "维生素C片"}));
+}
+
+void TestCompact::refusesFileNamedLikeItsWorkFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("named like the work copy") << "velmo.tmp";
+    QTest::newRow("named like the backup") << "velmo.bak";
+}
+
+void TestCompact::refusesFileNamedLikeItsWorkFiles()
+{
+    QFETCH(QString, name);
+    TempDb tmp;
+    const QString path = tmp.dir() + "/" + name;
+    QVERIFY(QFile::rename(tmp.path(), path));
+    const QByteArray before = contents(path);
+    std::unique_ptr<Database> db = OpenDatabase(path, tmp.password());
+
+    const CompactResult r = CompactDatabaseFile(db, path, tmp.password());
+
+    QVERIFY(!r.ok);
+    QVERIFY2(r.message.contains(name), qPrintable(r.message));
+    QCOMPARE(contents(path), before);
+    QVERIFY(db && db->IsOpen());
 }
 
 QTEST_GUILESS_MAIN(TestCompact)
