@@ -2,6 +2,7 @@
 // The main window on the sample database, loaded as the program loads it.
 
 #include "db/module1.h"
+#include "db/schema.h"
 #include "main/frmmain.h"
 #include "msgboxrecorder.h"
 #include "tempdb.h"

@@ -1,0 +1,247 @@
+// Subject tabs and their value lists in both modes, the product lookup, and
+// the editing panels of the 代理商 and 其它 tabs.
+
+#include "mainfixture.h"
+
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+class TestSubjects : public QObject {
+    Q_OBJECT
+private slots:
+    void tabListsPerModeAndLanguage_data();
+    void tabListsPerModeAndLanguage();
+    void agencyTabLoadsContactsOfTheChosenAgent();
+    void otherTabShowsSectionsOfTheChosenForm();
+    void pickingAProductMakesItCurrentInBothModes_data();
+    void pickingAProductMakesItCurrentInBothModes();
+    void pickingAnEnglishNameKeepsTheProduct();
+    void vanishedProductIsReportedAndRemoved();
+    void languageOptionRefillsTheTabAndMimsOptionOnlyTheCategories();
+    void emptyDatabaseShowsEmptyLists();
+};
+
+void TestSubjects::tabListsPerModeAndLanguage_data()
+{
+    QTest::addColumn<bool>("query");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QList<qint32>>("data");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("saveCaption");
+
+    const QString edit = QStringLiteral("修改(&S)");
+    const QString save = QStringLiteral("保存(&S)");
+    const QStringList names = {QStringLiteral("阿莫仙"), QStringLiteral("芬必得"), QStringLiteral("维生素C片")};
+    using L = QList<qint32>;
+    QTest::newRow("maintenance names, current product selected") << false << 1 << false << 2 << names << L{1, 2, 3} << 1 << edit;
+    QTest::newRow("maintenance English names of the product") << false << 1 << true << 2 << QStringList{"Fenbid", "Ibuprofen"} << L{0, 0} << 0 << edit;
+    QTest::newRow("maintenance common name") << false << 2 << false << 1 << QStringList{"阿莫西林"} << L{1} << 0 << edit;
+    QTest::newRow("maintenance without common name") << false << 2 << false << 3 << QStringList{} << L{} << -1 << edit;
+    QTest::newRow("maintenance Chinese categories") << false << 3 << false << 1 << QStringList{"抗生素"} << L{1} << 0 << edit;
+    QTest::newRow("maintenance English categories") << false << 3 << true << 1 << QStringList{"Antibiotics"} << L{2} << 0 << edit;
+    QTest::newRow("maintenance manufacturer") << false << 4 << false << 2 << QStringList{"中美史克"} << L{2} << 0 << edit;
+    QTest::newRow("maintenance without manufacturer") << false << 4 << false << 3 << QStringList{} << L{} << -1 << edit;
+    QTest::newRow("maintenance agents") << false << 5 << false << 1 << QStringList{"康达医药"} << L{1} << 0 << save;
+    QTest::newRow("maintenance without agents") << false << 5 << false << 3 << QStringList{} << L{} << -1 << save;
+    QTest::newRow("maintenance sections") << false << 6 << false << 1 << QStringList(kSectionCaptions) << L(11, 0) << 0 << save;
+    QTest::newRow("query names, current product selected") << true << 1 << false << 2 << names << L{1, 2, 3} << 1 << edit;
+    QTest::newRow("query English names of the product") << true << 1 << true << 1 << QStringList{"Amoxil"} << L{0} << 0 << edit;
+    QTest::newRow("query all common names") << true << 2 << false << 1 << QStringList{"阿莫西林", "布洛芬"} << L{0, 0} << 0 << edit;
+    QTest::newRow("query all Chinese categories") << true << 3 << false << 1 << QStringList{"解热镇痛药", "抗生素"} << L{3, 1} << 0 << edit;
+    QTest::newRow("query all English categories") << true << 3 << true << 1 << QStringList{"Antibiotics"} << L{2} << 0 << edit;
+    QTest::newRow("query all manufacturers") << true << 4 << false << 3 << QStringList{"华北制药", "中美史克"} << L{0, 0} << 0 << edit;
+    QTest::newRow("query all agents") << true << 5 << false << 3 << QStringList{"康达医药", "远华代理"} << L{1, 2} << 0 << edit;
+    QTest::newRow("query result before any query") << true << 6 << false << 1 << QStringList{} << L{} << -1 << edit;
+}
+
+void TestSubjects::tabListsPerModeAndLanguage()
+{
+    QFETCH(bool, query);
+    QFETCH(int, tab);
+    QFETCH(bool, english);
+    QFETCH(int, product);
+    QFETCH(QStringList, entries);
+    QFETCH(QList<qint32>, data);
+    QFETCH(int, selected);
+    QFETCH(QString, saveCaption);
+
+    MainFixture f;
+    frmMain &w = *f.w;
+    PickProduct(w, product);
+    QCOMPARE(Module1::glProID, product);
+    if (english)
+        w.optLanguage[1]->setChecked(true);
+    if (query)
+        w.optAction[1]->setChecked(true);
+    w.SelectSubjectTab(tab);
+
+    QCOMPARE(Entries(*w.cboSubject), entries);
+    QCOMPARE(ItemDatas(*w.cboSubject), data);
+    QCOMPARE(w.cboSubject->ListIndex(), selected);
+    QCOMPARE(w.cmdSave->text(), saveCaption);
+    // A tab change never changes the current product by itself.
+    QCOMPARE(Module1::glProID, product);
+    QCOMPARE(f.msgs.count(), 0);
+}
+
+void TestSubjects::agencyTabLoadsContactsOfTheChosenAgent()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    const QStringList full = {"王明", "北京市海淀区学院路1号", "010-62345678", "191-2345", "13901234567"};
+    auto contacts = [&w] {
+        QStringList out;
+        for (QLineEdit *box : w.txtAgecy)
+            out << box->text();
+        return out;
+    };
+
+    w.SelectSubjectTab(kTabAgency);
+    QCOMPARE(contacts(), full);
+
+    // An agent whose contact columns are all Null empties the boxes.
+    PickProduct(w, 2);
+    w.SelectSubjectTab(kTabAgency);
+    QCOMPARE(Entries(*w.cboSubject), QStringList{"远华代理"});
+    QCOMPARE(contacts(), QStringList(5, QString()));
+
+    // A product without agents empties them too.
+    PickProduct(w, 1);
+    w.SelectSubjectTab(kTabAgency);
+    QCOMPARE(contacts(), full);
+    PickProduct(w, 3);
+    w.SelectSubjectTab(kTabAgency);
+    QCOMPARE(w.cboSubject->ListCount(), 0);
+    QCOMPARE(contacts(), QStringList(5, QString()));
+}
+
+void TestSubjects::otherTabShowsSectionsOfTheChosenForm()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.SelectSubjectTab(kTabResult);
+    QCOMPARE(Entries(*w.cboVelTypeList), (QStringList{"胶囊", "片剂"}));
+    QCOMPARE(w.cboVelTypeList->ListIndex(), 0);
+    QCOMPARE(w.cboSubject->List(w.cboSubject->ListIndex()), QStringLiteral("成份"));
+    QCOMPARE(w.txtComment->toPlainText(), QStringLiteral("阿莫西林 0.25g"));
+
+    w.cboSubject->SetListIndex(int(kSectionCaptions.indexOf(QStringLiteral("适应症"))));
+    QCOMPARE(w.txtComment->toPlainText(), QStringLiteral("敏感菌所致的感染"));
+    // Another form shows its own text of the selected section: Null reads as empty.
+    w.cboVelTypeList->SetListIndex(1);
+    QCOMPARE(w.txtComment->toPlainText(), QString());
+    w.cboVelTypeList->SetListIndex(0);
+    QCOMPARE(w.txtComment->toPlainText(), QStringLiteral("敏感菌所致的感染"));
+
+    // A product without dosage forms: no forms, the captions, an empty editor.
+    PickProduct(w, 3);
+    w.SelectSubjectTab(kTabResult);
+    QCOMPARE(w.cboVelTypeList->ListCount(), 0);
+    QCOMPARE(Entries(*w.cboSubject), QStringList(kSectionCaptions));
+    QCOMPARE(w.txtComment->toPlainText(), QString());
+}
+
+void TestSubjects::pickingAProductMakesItCurrentInBothModes_data()
+{
+    QTest::addColumn<bool>("query");
+    QTest::newRow("maintenance") << false;
+    QTest::newRow("query") << true;
+}
+
+void TestSubjects::pickingAProductMakesItCurrentInBothModes()
+{
+    QFETCH(bool, query);
+    MainFixture f;
+    frmMain &w = *f.w;
+    if (query)
+        w.optAction[1]->setChecked(true);
+    w.cboSubject->SetListIndex(1);
+    QCOMPARE(Module1::glProID, 2);
+    QCOMPARE(Module1::glCommNameID, 2);
+    QCOMPARE(Module1::glManuID, 2);
+    QCOMPARE(w.txtProName->text(), QStringLiteral("芬必得"));
+    QCOMPARE(w.txtManufacturer->text(), QStringLiteral("中美史克"));
+    // A product without common name and manufacturer sets both ids to 0.
+    w.cboSubject->SetListIndex(2);
+    QCOMPARE(Module1::glProID, 3);
+    QCOMPARE(Module1::glCommNameID, 0);
+    QCOMPARE(Module1::glManuID, 0);
+}
+
+void TestSubjects::pickingAnEnglishNameKeepsTheProduct()
+{
+    for (bool query : {false, true}) {
+        MainFixture f;
+        frmMain &w = *f.w;
+        PickProduct(w, 2);
+        if (query)
+            w.optAction[1]->setChecked(true);
+        w.optLanguage[1]->setChecked(true);
+        w.cboSubject->SetListIndex(1);
+        QCOMPARE(w.cboSubject->Text(), QStringLiteral("Ibuprofen"));
+        QCOMPARE(Module1::glProID, 2);
+        QCOMPARE(w.txtProName->text(), QStringLiteral("芬必得"));
+    }
+}
+
+void TestSubjects::vanishedProductIsReportedAndRemoved()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    f.db.execute(QStringLiteral("DELETE FROM ProductName WHERE Pro_ID=?"), {2});
+    w.cboSubject->SetListIndex(1);
+
+    QCOMPARE(f.msgs.count(), 1);
+    QCOMPARE(f.msgs.last().prompt, QStringLiteral("对不起!数据库中找不到指定的商品名信息!"));
+    QCOMPARE(f.msgs.last().style, int(vbOKOnly));
+    QCOMPARE(f.msgs.last().title, kAppTitle);
+    QCOMPARE(Entries(*w.cboSubject), (QStringList{"阿莫仙", "维生素C片"}));
+    // The id is taken, the other two ids stay; the display shows what is left.
+    QCOMPARE(Module1::glProID, 2);
+    QCOMPARE(Module1::glCommNameID, 1);
+    QCOMPARE(Module1::glManuID, 1);
+    QCOMPARE(w.txtProName->text(), QString());
+    QCOMPARE(Entries(*w.lstENameList), (QStringList{"Fenbid", "Ibuprofen"})); // still stored for id 2
+}
+
+void TestSubjects::languageOptionRefillsTheTabAndMimsOptionOnlyTheCategories()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.SelectSubjectTab(kTabMIMS);
+    QCOMPARE(Entries(*w.cboSubject), QStringList{"抗生素"});
+    w.optLanguage[1]->setChecked(true);
+    QCOMPARE(Entries(*w.cboSubject), QStringList{"Antibiotics"});
+    QCOMPARE(Entries(*w.lstMIMSList), QStringList{"抗生素"}); // follows optMIMS only
+
+    w.optMIMS[1]->setChecked(true);
+    QCOMPARE(Entries(*w.lstMIMSList), QStringList{"Antibiotics"});
+    QCOMPARE(Entries(*w.cboSubject), QStringList{"Antibiotics"});
+    w.optMIMS[0]->setChecked(true);
+    QCOMPARE(Entries(*w.lstMIMSList), QStringList{"抗生素"});
+}
+
+void TestSubjects::emptyDatabaseShowsEmptyLists()
+{
+    MainFixture f(false);
+    frmMain &w = *f.w;
+    QCOMPARE(w.cboSubject->ListCount(), 0);
+    QCOMPARE(Module1::glProID, 0);
+    QCOMPARE(w.txtProName->text(), QString());
+    for (int tab = kTabCommName; tab <= kTabAgency; ++tab) {
+        w.SelectSubjectTab(tab);
+        QCOMPARE(w.cboSubject->ListCount(), 0);
+    }
+    w.SelectSubjectTab(kTabResult);
+    QCOMPARE(w.cboVelTypeList->ListCount(), 0);
+    QCOMPARE(w.txtComment->toPlainText(), QString());
+    QCOMPARE(f.msgs.count(), 0);
+}
+
+QTEST_MAIN(TestSubjects)
+#include "test_subjects.moc"
