@@ -5,7 +5,6 @@
 
 class QTextBrowser;
 class QUrl;
-class QString;
 
 namespace velmora {
 

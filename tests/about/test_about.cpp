@@ -337,7 +337,11 @@ void TestAbout::helpDocument_data()
         QStringLiteral("对不起!找不到该药品信息!"), QStringLiteral("对不起!数据库中找不到指定的英文名!"),
         QStringLiteral("对不起!请先添加剂型!"), QStringLiteral("对不起!没有可删除的记录!"),
         QStringLiteral("对不起!请先指定要删除的记录!"), QStringLiteral("您确实想删除指定的记录吗?"),
-        QStringLiteral("压缩完毕!"),
+        QStringLiteral("压缩完毕!"), QStringLiteral("压缩失败:"),
+        QStringLiteral("对不起!数据库中找不到该商品的这个MIMS分类!"),
+        QStringLiteral("您确实想清空数据库中的全部记录吗?此操作不能撤销!"),
+        QStringLiteral("查询条件中的通配符模式无效"), QStringLiteral("数据库没有打开,无法读取列表。"),
+        QStringLiteral("找不到数据库文件"), QStringLiteral("数据库密码不正确"),
         kHome, kMail,
     };
     for (const QString &p : phrases)
@@ -374,8 +378,8 @@ void TestAbout::helpWindowReusedAndModeless()
     ShowHelp(&owner);
     QCOMPARE(HelpWindow(), first.data()); // still exactly one, the same one
 
-    first->close();
-    QTRY_VERIFY(first.isNull()); // closing frees it ...
+    QTest::keyClick(first, Qt::Key_Escape);
+    QTRY_VERIFY(first.isNull()); // Esc closes and frees it ...
     ShowHelp(&owner);
     QVERIFY(HelpWindow()); // ... and the next request opens a new one
     HelpWindow()->close();
