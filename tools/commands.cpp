@@ -94,11 +94,20 @@ bool IsSelect(const QString &sql)
     return select.match(sql).hasMatch();
 }
 
-// Removes a database file this run created and its engine side files.
-void RemoveCreated(const QString &path)
+// The database file and the engine's side files beside it.
+QStringList EngineFiles(const QString &path)
 {
+    QStringList files;
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+        files << path + QLatin1String(suffix);
+    return files;
+}
+
+// Removes the files a failed run created, and no other.
+void RemoveCreated(const QStringList &created)
+{
+    for (const QString &file : created)
+        QFile::remove(file);
 }
 
 int Create(const QStringList &args)
@@ -119,6 +128,11 @@ int Create(const QStringList &args)
     if (PathTaken(path))
         return Fail(QStringLiteral("对不起!文件已存在, 未作任何改动: %1").arg(path));
 
+    QStringList created; // the side files that are not there yet are ours to remove
+    for (const QString &file : EngineFiles(path))
+        if (!PathTaken(file))
+            created << file;
+
     int products = 0;
     try {
         std::unique_ptr<Database> db = CreateDatabase(path, Password());
@@ -130,10 +144,10 @@ int Create(const QStringList &args)
         }
         db->Close();
     } catch (const DbError &e) {
-        RemoveCreated(path);
+        RemoveCreated(created);
         return Fail(e.description());
     } catch (const std::exception &e) {
-        RemoveCreated(path);
+        RemoveCreated(created);
         return Fail(QStringLiteral("创建数据库失败: %1").arg(QString::fromUtf8(e.what())));
     }
     if (demo)
