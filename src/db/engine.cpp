@@ -183,14 +183,11 @@ public:
             // Attached without a key, the copy takes the key of this database.
             Run(*conn_, QStringLiteral("ATTACH DATABASE ? AS velmora_export"), {destPath});
             attached = true;
-            conn_->standardLike = true;
             Run(*conn_, QStringLiteral("SELECT sqlcipher_export('velmora_export')"));
-            conn_->standardLike = false;
             Run(*conn_, QStringLiteral("DETACH DATABASE velmora_export"));
             attached = false;
             syncToDisk(destPath);
         } catch (...) {
-            conn_->standardLike = false;
             if (attached) {
                 try {
                     Run(*conn_, QStringLiteral("DETACH DATABASE velmora_export"));

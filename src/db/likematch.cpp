@@ -25,10 +25,10 @@ char32_t FoldCase(char32_t c)
 bool LikePattern::compile(const QString &pattern, QString *error)
 {
     const QByteArray utf8 = pattern.toUtf8();
-    return compile(utf8.constData(), int(utf8.size()), Syntax::Program, error);
+    return compile(utf8.constData(), int(utf8.size()), error);
 }
 
-bool LikePattern::compile(const char *utf8, int bytes, Syntax syntax, QString *error)
+bool LikePattern::compile(const char *utf8, int bytes, QString *error)
 {
     items_.clear();
     ranges_.clear();
@@ -43,18 +43,6 @@ bool LikePattern::compile(const char *utf8, int bytes, Syntax syntax, QString *e
         if (items_.empty() || items_.back().kind != Item::AnyRun)
             items_.push_back(Item{Item::AnyRun});
     };
-
-    if (syntax == Syntax::Standard) {
-        for (char32_t c : cps) {
-            if (c == '%')
-                pushRun();
-            else if (c == '_')
-                items_.push_back(Item{Item::AnyOne});
-            else
-                items_.push_back(Item{Item::Literal, false, FoldCase(c)});
-        }
-        return true;
-    }
 
     const size_t n = cps.size();
     for (size_t i = 0; i < n; ++i) {

@@ -14,14 +14,9 @@ namespace velmora {
 
 class LikePattern {
 public:
-    enum class Syntax {
-        Program,  // the wildcards above
-        Standard, // SQL's own: '%' any run, '_' one character (used by the engine's internal statements)
-    };
-
     // Compiles a pattern; on an invalid pattern returns false and sets *error
     // to a Chinese sentence naming the fault.
-    bool compile(const char *utf8, int bytes, Syntax syntax, QString *error);
+    bool compile(const char *utf8, int bytes, QString *error);
     bool compile(const QString &pattern, QString *error);
 
     bool matches(const char *utf8, int bytes) const;

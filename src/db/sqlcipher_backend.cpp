@@ -36,7 +36,6 @@ void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const auto *conn = static_cast<const Connection *>(sqlite3_user_data(ctx));
     auto *pattern = static_cast<LikePattern *>(sqlite3_get_auxdata(ctx, 0));
     std::unique_ptr<LikePattern> compiled;
     if (!pattern) {
@@ -44,8 +43,7 @@ void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         const int n = sqlite3_value_bytes(argv[0]);
         compiled = std::make_unique<LikePattern>();
         QString error;
-        const auto syntax = conn->standardLike ? LikePattern::Syntax::Standard : LikePattern::Syntax::Program;
-        if (!compiled->compile(p, n, syntax, &error)) {
+        if (!compiled->compile(p, n, &error)) {
             const QByteArray text = error.toUtf8();
             sqlite3_result_error(ctx, text.constData(), int(text.size()));
             return;
@@ -98,7 +96,8 @@ int zhCompare(void *arg, int n1, const void *p1, int n2, const void *p2)
 void registerFunctions(Connection &conn)
 {
     sqlite3 *db = conn.handle();
-    int rc = sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &conn,
+    // The engine's own statements (copying, VACUUM) keep the built-in LIKE.
+    int rc = sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                      likeFunction, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_collation(db, kZhCollation, SQLITE_UTF8, &conn.collator, zhCompare);

@@ -41,9 +41,6 @@ public:
     void detach(StatementOwner *owner) { owners_.erase(owner); }
 
     int transactionDepth = 0;
-    // While set, LIKE follows SQL's own wildcards: the engine's internal
-    // statements (copying the database) rely on them.
-    bool standardLike = false;
     QCollator collator;
 
 private:

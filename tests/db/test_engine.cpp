@@ -61,6 +61,7 @@ private slots:
     void openFailures_data();
     void openFailures();
     void openNeverCreatesAFile();
+    void fileInUse();
     void createRefusesAnExistingFile();
     void exportCopyKeepsDataKeyAndAutoNumbers();
     void exportCopyRefusesExistingTarget();
@@ -284,7 +285,7 @@ void TestEngine::closedConnectionRefusesWork()
     expectClosed([&] { rs->MoveNext(); });
 }
 
-enum class BadFile { Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, RandomBytes };
+enum class BadFile { Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, TruncatedAtPage, RandomBytes };
 Q_DECLARE_METATYPE(BadFile)
 
 void TestEngine::openFailures_data()
@@ -300,6 +301,7 @@ void TestEngine::openFailures_data()
     QTest::newRow("ace") << BadFile::AceFile << ErrorKind::JetFile << QStringLiteral("Access");
     QTest::newRow("empty") << BadFile::Empty << ErrorKind::NotADatabase << QStringLiteral("空的");
     QTest::newRow("truncated") << BadFile::Truncated << ErrorKind::Damaged << QStringLiteral("截断");
+    QTest::newRow("truncated at a page") << BadFile::TruncatedAtPage << ErrorKind::Damaged << QStringLiteral("损坏");
     QTest::newRow("random bytes") << BadFile::RandomBytes << ErrorKind::Damaged << QStringLiteral("损坏");
 }
 
@@ -316,14 +318,17 @@ void TestEngine::openFailures()
     case BadFile::Missing:
         break;
     case BadFile::WrongPassword:
-    case BadFile::Truncated: {
-        auto db = CreateDatabase(path, QStringLiteral("another-password"));
+    case BadFile::Truncated:
+    case BadFile::TruncatedAtPage: {
+        auto db = CreateDatabase(path, file == BadFile::WrongPassword ? QStringLiteral("another-password") : password);
         db->Execute("CREATE TABLE t (a TEXT)");
         for (int i = 0; i < 50; ++i)
             db->Execute("INSERT INTO t VALUES (?)", {QString(200, QLatin1Char('x'))});
         db->Close();
         if (file == BadFile::Truncated)
             QVERIFY(QFile::resize(path, QFileInfo(path).size() - 700));
+        if (file == BadFile::TruncatedAtPage)
+            QVERIFY(QFile::resize(path, 4096));
         break;
     }
     case BadFile::PlainSqlite: {
@@ -375,6 +380,24 @@ void TestEngine::openNeverCreatesAFile()
     QVERIFY_THROWS_EXCEPTION(DbError, OpenDatabase(path, "pw"));
     QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestEngine::fileInUse()
+{
+    TempDb t;
+    // Another connection keeps the file locked for itself.
+    auto holder = t.open();
+    holder->Execute("PRAGMA locking_mode = EXCLUSIVE");
+    holder->Execute("UPDATE ProductName SET ProductName=ProductName WHERE Pro_ID=1");
+    try {
+        OpenDatabase(t.path(), t.password());
+        QFAIL("opened a locked file");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), ErrorKind::InUse);
+        QVERIFY2(e.description().contains(QStringLiteral("其他程序使用")), qPrintable(e.description()));
+    }
+    holder->Close();
+    QCOMPARE(t.scalar("SELECT count(*) FROM ProductName").toInt(), 3);
 }
 
 void TestEngine::createRefusesAnExistingFile()
