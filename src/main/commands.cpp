@@ -1,23 +1,34 @@
-// The editing commands of the main window. Their work lives with the record
-// maintenance code; until it is wired in, the buttons do nothing.
+// The editing commands of the main window; their work lives with the record
+// maintenance code.
 
 #include "main/frmmain.h"
+#include "maint/maint.h"
 
 namespace velmora {
 
-// TODO: hand over to the add command.
-void frmMain::cmdAdd_Click() {}
+void frmMain::cmdAdd_Click()
+{
+    AddRecord(*this);
+}
 
-// TODO: hand over to the update command.
-void frmMain::cmdSave_Click() {}
+void frmMain::cmdSave_Click()
+{
+    UpdateRecord(*this);
+}
 
-// TODO: hand over to the delete command.
-void frmMain::cmdDel_Click() {}
+void frmMain::cmdDel_Click()
+{
+    DeleteRecord(*this);
+}
 
-// TODO: hand over to emptying the database.
-void frmMain::cmdClear_Click() {}
+void frmMain::cmdClear_Click()
+{
+    ClearDatabase(*this);
+}
 
-// TODO: hand over to compaction.
-void frmMain::cmdCompress_Click() {}
+void frmMain::cmdCompress_Click()
+{
+    CompressDatabase(*this);
+}
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "db/module1.h"
 #include "input/frminput.h"
 #include "input/inputseam.h"
+#include "inputdriver.h"
 #include "msgboxrecorder.h"
 #include "tempdb.h"
 #include "widgets/simplecombo.h"
@@ -15,7 +16,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -43,22 +43,6 @@ QString describe(const Entries &es)
     for (const Entry &e : es)
         parts << QStringLiteral("%1=%2").arg(e.text).arg(e.id);
     return parts.join(QLatin1Char('|'));
-}
-
-// Runs `answer` on the modal frmInput once it is open; a dialog the answer
-// left open is closed so the test fails instead of hanging.
-void whenDialogOpens(std::function<void(frmInput *)> answer, bool &leftOpen)
-{
-    leftOpen = false;
-    QTimer::singleShot(0, [answer, &leftOpen] {
-        auto *dlg = qobject_cast<frmInput *>(QApplication::activeModalWidget());
-        QVERIFY2(dlg, "no input dialog is open");
-        answer(dlg);
-        if (dlg->isVisible()) {
-            leftOpen = true;
-            dlg->reject();
-        }
-    });
 }
 
 } // namespace
@@ -330,7 +314,7 @@ private slots:
         QFETCH(int, idSlot);
 
         bool seen = false, leftOpen = false;
-        whenDialogOpens([&](frmInput *dlg) {
+        test::WhenInputOpens([&](frmInput *dlg) {
             seen = true;
             QCOMPARE(dlg->windowTitle(), create ? QStringLiteral("新增项目输入") : QStringLiteral("更新项目输入"));
             if (how == QLatin1String("enter")) {

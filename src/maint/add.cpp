@@ -1,0 +1,162 @@
+// 新增: adds one value for the subject of the selected tab and, except for a
+// new trade name, links it to the current product.
+
+#include "maint/maint.h"
+#include "maint/maintcommon.h"
+
+#include "db/module1.h"
+#include "input/inputseam.h"
+#include "main/frmmain.h"
+
+namespace velmora {
+
+using namespace maint;
+
+namespace {
+
+// Appends text (with its id) to the list and selects it, which runs the list's click handling.
+void appendAndSelect(IListControl &list, const QString &text, qint32 id)
+{
+    list.AddItem(text);
+    list.SetItemData(list.NewIndex(), id);
+    list.SetListIndex(list.NewIndex());
+}
+
+// A new product. Its common name and manufacturer start empty, so the current
+// ids are cleared too: the display must not show the previous product's.
+void addProduct(frmMain &f, const QString &text)
+{
+    qint32 id = 0;
+    const bool ok = InTransaction([&](Database &db) {
+        id = AddRow(db, QStringLiteral("SELECT TOP 1 ProductName,Pro_ID FROM ProductName"), {},
+                    {{QStringLiteral("ProductName"), text}}, QStringLiteral("Pro_ID"));
+    });
+    if (!ok)
+        return;
+    Module1::glProID = id;
+    Module1::glCommNameID = 0;
+    Module1::glManuID = 0;
+    appendAndSelect(*f.cboSubject, text, id);
+    f.LoadProductInfo();
+}
+
+void addEnglishName(frmMain &f, const QString &text)
+{
+    if (Module1::glProID == 0) {
+        Inform(kNoProductName);
+        return;
+    }
+    const bool ok = InTransaction([&](Database &db) {
+        AddRow(db, QStringLiteral("SELECT TOP 1 * FROM VelmoEName"), {},
+               {{QStringLiteral("Pro_ID"), Module1::glProID}, {QStringLiteral("EName"), text}});
+    });
+    if (!ok)
+        return;
+    f.cboSubject->AddItem(text);
+    f.cboSubject->SetListIndex(f.cboSubject->NewIndex());
+    f.LoadProductInfo();
+}
+
+// Common name (tab 2) or manufacturer (tab 4): one per product, so the link is replaced.
+void addSingleLink(frmMain &f, int tab, const QString &text, qint32 id)
+{
+    const bool common = tab == kTabCommName;
+    bool found = false;
+    const bool ok = InTransaction([&](Database &db) {
+        id = StoreValue(db, tab, text, id, true);
+        found = SetProductLink(db, common ? QStringLiteral("CommName_ID") : QStringLiteral("Manu_ID"),
+                               Module1::glProID, id);
+    });
+    if (!ok)
+        return;
+    if (common)
+        Module1::glCommNameID = id;
+    if (!found)
+        Inform(common ? kProductLost : kProductNotFound);
+    f.cboSubject->Clear();
+    appendAndSelect(*f.cboSubject, text, id);
+    if (!common)
+        Module1::glManuID = id;
+    f.LoadProductInfo();
+}
+
+// MIMS kind (tab 3) or agent company (tab 5): one more link row.
+void addManyLink(frmMain &f, int tab, const QString &text, qint32 id)
+{
+    const bool kind = tab == kTabMIMS;
+    const bool chinese = Chinese(f);
+    const bool ok = InTransaction([&](Database &db) {
+        id = StoreValue(db, tab, text, id, chinese);
+        const FieldValues link = {{kind ? QStringLiteral("MIMSKind_ID") : QStringLiteral("Agen_ID"), id},
+                                  {QStringLiteral("Pro_ID"), Module1::glProID}};
+        if (kind)
+            AddRow(db, QStringLiteral("SELECT TOP 1 * FROM VelmoKinds WHERE Pro_ID=?"), {Module1::glProID}, link);
+        else
+            AddRow(db, QStringLiteral("SELECT TOP 1 * FROM VelAgencies"), {}, link);
+    });
+    if (!ok)
+        return;
+    appendAndSelect(*f.cboSubject, text, id);
+    f.LoadProductInfo();
+}
+
+void addDosageForm(frmMain &f, const QString &text)
+{
+    const bool ok = InTransaction([&](Database &db) {
+        AddRow(db, QStringLiteral("SELECT TOP 1 * FROM DosageStyle"), {},
+               {{QStringLiteral("剂型"), text}, {QStringLiteral("Pro_ID"), Module1::glProID}});
+    });
+    if (!ok)
+        return;
+    f.cboVelTypeList->AddItem(text);
+    f.cboVelTypeList->SetListIndex(f.cboVelTypeList->NewIndex());
+    f.LoadProductInfo();
+}
+
+} // namespace
+
+void AddRecord(frmMain &f)
+{
+    const int tab = f.SubjectTab();
+    if (tab > kTabVelName && Module1::glProID == 0) {
+        Inform(kNoProduct);
+        return;
+    }
+    const bool chinese = Chinese(f);
+    const InputAnswer answer = RunInput({true, SubjectKey(tab, chinese), QString()});
+    const QString &text = answer.sResult;
+    if (text.isEmpty())
+        return; // cancelled, or confirmed empty
+
+    // The duplicate test is exact: a text differing only in letter case passes.
+    const IListControl &shown = tab == kTabResult ? static_cast<const IListControl &>(*f.cboVelTypeList)
+                                                  : static_cast<const IListControl &>(*f.cboSubject);
+    if (FindExact(shown, text) >= 0) {
+        Inform(kAlreadyThere);
+        return;
+    }
+
+    switch (tab) {
+    case kTabVelName:
+        if (chinese)
+            addProduct(f, text);
+        else
+            addEnglishName(f, text);
+        break;
+    case kTabCommName:
+    case kTabManufacturer:
+        addSingleLink(f, tab, text, answer.lResultID);
+        break;
+    case kTabMIMS:
+    case kTabAgency:
+        addManyLink(f, tab, text, answer.lResultID);
+        break;
+    case kTabResult:
+        addDosageForm(f, text);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace velmora

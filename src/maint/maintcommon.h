@@ -1,0 +1,67 @@
+#pragma once
+// Pieces the editing commands share: messages, subject keys, list search,
+// the transaction wrapper and the value-table writes.
+
+#include "db/engine.h"
+#include "db/listcontrol.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace velmora {
+
+class frmMain;
+
+namespace maint {
+
+extern const QString kNoProduct;       // tabs 2.. without a current product
+extern const QString kNoProductName;   // English names without a current product
+extern const QString kAlreadyThere;    // the new text is already in the list
+extern const QString kProductLost;     // common name: the product row is missing
+extern const QString kProductNotFound; // manufacturer: the product row is missing
+
+// Message with one OK button and the information icon.
+void Inform(const QString &text);
+
+// Chinese names selected (optLanguage(0)).
+bool Chinese(const frmMain &f);
+
+// Subject key of the input dialog for a tab (1..4, and 5, 6 when adding).
+QString SubjectKey(int tab, bool chinese);
+
+// Index of the first entry whose text equals text exactly, -1 when none.
+int FindExact(const IListControl &list, const QString &text);
+
+// Replaces the text of the first entry equal to oldText; nothing when none.
+void ReplaceFirst(IListControl &list, const QString &oldText, const QString &newText);
+
+// Runs writes in one transaction on the open database. A failure rolls all of
+// them back and shows its description; returns whether the writes were committed.
+bool InTransaction(const std::function<void(Database &)> &writes);
+
+// The id of the value of a subject tab (common name, kind, manufacturer,
+// agent): id itself when the dialog matched a stored value, else the id of a
+// new value row (a new kind in the chosen language).
+qint32 StoreValue(Database &db, int tab, const QString &text, qint32 id, bool chinese);
+
+// Points the current product's CommName_ID or Manu_ID at id; false when the
+// product row is missing.
+bool SetProductLink(Database &db, const QString &column, qint32 proId, qint32 id);
+
+using FieldValues = QList<QPair<QString, QVariant>>;
+
+// Adds a row through an updatable recordset on sql, with the given columns
+// set; returns the AutoNumber of keyColumn (0 without one), which the engine
+// assigns when the row is begun.
+qint32 AddRow(Database &db, const QString &sql, const Params &params, const FieldValues &values,
+              const QString &keyColumn = QString());
+
+// Sets the given columns of the first row of sql (an updatable recordset);
+// false, with nothing written, when the statement finds no row.
+bool EditFirstRow(Database &db, const QString &sql, const Params &params, const FieldValues &values);
+
+} // namespace maint
+} // namespace velmora

@@ -1,0 +1,221 @@
+// 修改 / 保存: changes the value the selected tab and entry stand for (tabs 1
+// to 4, through the input dialog), or saves the agent's contact fields (tab 5)
+// or one monograph section of the selected dosage form (tab 6).
+
+#include "maint/maint.h"
+#include "maint/maintcommon.h"
+
+#include "db/module1.h"
+#include "db/msgbox.h"
+#include "input/inputseam.h"
+#include "main/frmmain.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace velmora {
+
+using namespace maint;
+
+namespace {
+
+// What one click works on: the old text and the dialog's answer.
+struct Change {
+    QString oldText;
+    QString newText;
+    qint32 newId = 0;
+};
+
+void renameProduct(frmMain &f, const Change &c)
+{
+    bool found = false;
+    const bool ok = InTransaction([&](Database &db) {
+        found = EditFirstRow(db, QStringLiteral("SELECT TOP 1 ProductName,Pro_ID FROM ProductName WHERE Pro_ID=?"),
+                             {Module1::glProID}, {{QStringLiteral("ProductName"), c.newText}});
+    });
+    if (!ok)
+        return;
+    if (!found) {
+        Inform(QStringLiteral("对不起!找不到该药品信息!"));
+        return;
+    }
+    f.cboSubject->SetList(f.cboSubject->ListIndex(), c.newText);
+    f.txtProName->setText(c.newText);
+}
+
+void renameEnglishName(frmMain &f, const Change &c)
+{
+    if (Module1::glProID == 0) {
+        Inform(kNoProductName);
+        return;
+    }
+    bool found = false;
+    const bool ok = InTransaction([&](Database &db) {
+        found = EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM VelmoEName WHERE Pro_ID=? AND EName=?"),
+                             {Module1::glProID, c.oldText}, {{QStringLiteral("EName"), c.newText}});
+    });
+    if (!ok)
+        return;
+    if (!found) {
+        MsgBox(QStringLiteral("对不起!数据库中找不到指定的英文名!"), vbOKOnly);
+        return;
+    }
+    f.cboSubject->SetList(f.cboSubject->ListIndex(), c.newText);
+    ReplaceFirst(*f.lstENameList, c.oldText, c.newText);
+}
+
+// Common name (tab 2) or manufacturer (tab 4): the product's one link is re-pointed.
+void changeSingleLink(frmMain &f, int tab, Change c)
+{
+    const bool common = tab == kTabCommName;
+    bool found = false;
+    const bool ok = InTransaction([&](Database &db) {
+        c.newId = StoreValue(db, tab, c.newText, c.newId, true);
+        found = SetProductLink(db, common ? QStringLiteral("CommName_ID") : QStringLiteral("Manu_ID"),
+                               Module1::glProID, c.newId);
+    });
+    if (!ok)
+        return;
+    IListControl &list = *f.cboSubject;
+    if (common) {
+        Module1::glCommNameID = c.newId;
+        if (!found)
+            Inform(kProductLost);
+        list.Clear();
+        list.AddItem(c.newText);
+        list.SetItemData(list.NewIndex(), c.newId);
+        list.SetListIndex(list.NewIndex());
+        f.txtCommName->setText(c.newText);
+    } else {
+        if (!found)
+            Inform(kProductNotFound);
+        list.SetList(list.ListIndex(), c.newText);
+        list.SetItemData(list.ListIndex(), c.newId);
+        Module1::glManuID = c.newId;
+        f.txtManufacturer->setText(c.newText);
+    }
+}
+
+// The selected kind link of the product is re-pointed: the link is found by
+// the product and the selected entry's kind, so a product with several kinds
+// changes the one the user chose.
+void changeKind(frmMain &f, Change c)
+{
+    IListControl &list = *f.cboSubject;
+    const int selected = list.ListIndex();
+    const qint32 oldId = list.ItemData(selected);
+    const QString linkSql = QStringLiteral("SELECT TOP 1 * FROM VelmoKinds WHERE Pro_ID=? AND MIMSKind_ID=?");
+    bool linked = false;
+    const bool ok = InTransaction([&](Database &db) {
+        linked = selected >= 0 && !db.OpenRecordset(linkSql, {Module1::glProID, oldId})->Eof();
+        if (!linked)
+            return; // nothing to re-point, and no new kind is stored for it
+        c.newId = StoreValue(db, kTabMIMS, c.newText, c.newId, Chinese(f));
+        EditFirstRow(db, linkSql, {Module1::glProID, oldId}, {{QStringLiteral("MIMSKind_ID"), c.newId}});
+    });
+    if (!ok)
+        return;
+    if (!linked) {
+        Inform(QStringLiteral("对不起!数据库中找不到该商品的这个MIMS分类!"));
+        return;
+    }
+    list.SetList(selected, c.newText);
+    list.SetItemData(selected, c.newId);
+    ReplaceFirst(*f.lstMIMSList, c.oldText, c.newText);
+}
+
+// Tab 5: the contact fields belong to the agent company itself.
+void saveAgent(frmMain &f)
+{
+    IListControl &list = *f.cboSubject;
+    if (list.ListIndex() < 0 || Module1::glProID == 0)
+        return;
+    const qint32 agenId = list.ItemData(list.ListIndex());
+    static const char *const columns[5] = {"业务代理", "地址", "电话", "传呼", "手机"};
+    FieldValues contacts;
+    for (int i = 0; i < 5; ++i)
+        contacts.append({QString::fromUtf8(columns[i]), f.txtAgecy[i]->text().trimmed()});
+    // No row for the agent: nothing is written and nothing is said.
+    InTransaction([&](Database &db) {
+        EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"), {agenId}, contacts);
+    });
+}
+
+// Tab 6: the selected section of the selected dosage form.
+void saveSection(frmMain &f)
+{
+    IListControl &forms = *f.cboVelTypeList;
+    if (forms.ListIndex() < 0) {
+        Inform(QStringLiteral("对不起!请先添加剂型!"));
+        return;
+    }
+    IListControl &sections = *f.cboSubject;
+    if (sections.ListIndex() < 0 || Module1::glProID == 0)
+        return;
+    const QString form = forms.List(forms.ListIndex());
+    const QString section = sections.List(sections.ListIndex());
+    const QString text = f.txtComment->toPlainText().trimmed();
+    // The caption names the column; a form without its row writes nothing and says nothing.
+    InTransaction([&](Database &db) {
+        EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
+                     {Module1::glProID, form}, {{section, text}});
+    });
+}
+
+} // namespace
+
+void UpdateRecord(frmMain &f)
+{
+    const int tab = f.SubjectTab();
+    if (tab == kTabAgency) {
+        saveAgent(f);
+        return;
+    }
+    if (tab == kTabResult) {
+        saveSection(f);
+        return;
+    }
+    if (tab < kTabVelName || tab > kTabManufacturer)
+        return;
+
+    if (tab > kTabVelName && Module1::glProID == 0) {
+        Inform(kNoProduct);
+        return;
+    }
+    const bool chinese = Chinese(f);
+    Change c;
+    c.oldText = f.cboSubject->List(f.cboSubject->ListIndex());
+    const InputAnswer answer = RunInput({false, SubjectKey(tab, chinese), c.oldText});
+    c.newText = answer.sResult;
+    c.newId = answer.lResultID;
+    if (c.newText.isEmpty())
+        return; // cancelled, or confirmed empty
+
+    // Exact comparison: the unchanged text ends silently, another entry's text is refused.
+    const int same = FindExact(*f.cboSubject, c.newText);
+    if (same >= 0) {
+        if (same != f.cboSubject->ListIndex())
+            Inform(kAlreadyThere);
+        return;
+    }
+
+    switch (tab) {
+    case kTabVelName:
+        if (chinese)
+            renameProduct(f, c);
+        else
+            renameEnglishName(f, c);
+        break;
+    case kTabCommName:
+    case kTabManufacturer:
+        changeSingleLink(f, tab, c);
+        break;
+    case kTabMIMS:
+        changeKind(f, c);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace velmora

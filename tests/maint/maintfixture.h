@@ -1,0 +1,145 @@
+#pragma once
+// The main window on the sample database with the input dialog answered from
+// a script, and helpers to read the database, the lists and the display.
+
+#include "db/module1.h"
+#include "input/frminput.h"
+#include "input/inputseam.h"
+#include "../input/inputdriver.h"
+#include "main/frmmain.h"
+#include "msgboxrecorder.h"
+#include "tempdb.h"
+#include "widgets/simplecombo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace velmora::test {
+
+// Answers the input dialog from a queue and records what was asked. With an
+// empty queue the real dialog runs.
+struct ScriptedInput {
+    ScriptedInput()
+    {
+        previous = SetInputRunner([this](const InputRequest &r) {
+            asked.append(r);
+            if (answers.isEmpty())
+                return previous(r);
+            return answers.takeFirst();
+        });
+    }
+    ~ScriptedInput() { SetInputRunner(previous); }
+
+    QList<InputAnswer> answers;
+    QList<InputRequest> asked;
+    InputRunner previous;
+};
+
+struct MaintFixture {
+    explicit MaintFixture(bool withSampleData = true) : db(withSampleData)
+    {
+        db.install();
+        w = std::make_unique<frmMain>();
+        w->Form_Load();
+        msgs.clear();
+    }
+
+    // Selects a tab (and the language option first), as the user does.
+    void show(int tab, bool english = false)
+    {
+        w->optLanguage[english ? 1 : 0]->setChecked(true);
+        w->SelectSubjectTab(tab);
+    }
+
+    // Makes product id current through the trade-name list, as a user's pick does.
+    void pick(qint32 id)
+    {
+        show(kTabVelName);
+        for (int i = 0; i < w->cboSubject->ListCount(); ++i)
+            if (w->cboSubject->ItemData(i) == id)
+                w->cboSubject->SetListIndex(i);
+        QCOMPARE(Module1::glProID, id);
+    }
+
+    // A number read on the program's own connection (opening another one costs a key derivation).
+    qlonglong count(const QString &sql, const Params &params = {}) const
+    {
+        auto rs = Module1::gDB->OpenRecordset(sql, params, dbReadOnly);
+        return rs->Eof() ? 0 : rs->Value(0).toLongLong();
+    }
+
+    // Rows of all nine data tables together.
+    qlonglong totalRows() const
+    {
+        qlonglong n = 0;
+        for (const char *t : {"ProductName", "CommonNames", "Manufacturer", "KindsTable", "VelmoKinds",
+                              "AgentCompany", "VelAgencies", "VelmoEName", "DosageStyle"})
+            n += count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+        return n;
+    }
+
+    TempDb db;
+    MsgBoxRecorder msgs;
+    ScriptedInput input;
+    std::unique_ptr<frmMain> w; // destroyed first: before the database goes
+};
+
+inline QString Joined(const IListControl &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.ListCount(); ++i)
+        out << list.List(i);
+    return out.join(QLatin1Char('|'));
+}
+
+// The messages shown, one per line: "prompt / style".
+inline QString Shown(const MsgBoxRecorder &msgs)
+{
+    QStringList out;
+    for (const ShownMessage &m : msgs.shown)
+        out << QStringLiteral("%1 / %2").arg(m.prompt).arg(m.style);
+    return out.join(QLatin1Char('\n'));
+}
+
+// What a display control shows: a text box's text, a list's entries joined by '|'.
+inline QString Display(const frmMain &w, const QString &control)
+{
+    if (control == QLatin1String("lstEName"))
+        return Joined(*w.lstENameList);
+    if (control == QLatin1String("lstMIMS"))
+        return Joined(*w.lstMIMSList);
+    if (control == QLatin1String("cboType"))
+        return Joined(*w.cboTypeList);
+    if (control == QLatin1String("cboVelType"))
+        return Joined(*w.cboVelTypeList);
+    if (auto *t = w.findChild<QLineEdit *>(control))
+        return t->text();
+    if (auto *t = w.findChild<QPlainTextEdit *>(control))
+        return t->toPlainText();
+    return QStringLiteral("<no control %1>").arg(control);
+}
+
+// Checks "control=value;control=value" against the display.
+inline QString DisplayMismatch(const frmMain &w, const QString &expected)
+{
+    for (const QString &pair : expected.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString control = pair.section(QLatin1Char('='), 0, 0);
+        const QString value = pair.section(QLatin1Char('='), 1);
+        const QString actual = Display(w, control);
+        if (actual != value)
+            return QStringLiteral("%1: expected \"%2\", shows \"%3\"").arg(control, value, actual);
+    }
+    return QString();
+}
+
+} // namespace velmora::test

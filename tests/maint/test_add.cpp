@@ -1,0 +1,226 @@
+// 新增 on every tab and language: rows written, list, display, current ids,
+// refusals, the case-insensitive link through the real dialog, rollback.
+
+#include "maintfixture.h"
+
+#include "db/msgbox.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+const int kInfo = vbOKOnly | vbInformation;
+const QString kNoProduct = QStringLiteral("对不起!您必须先指定商品名!");
+const QString kAlready = QStringLiteral("对不起!您输入的信息已经存在!");
+
+// The newest id of a table's key, standing for "the row just added".
+qint32 newest(const MaintFixture &fx, const char *key, const char *table)
+{
+    return qint32(fx.count(QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(key), QLatin1String(table))));
+}
+} // namespace
+
+class TestAdd : public QObject {
+    Q_OBJECT
+private slots:
+    void adds_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("id");        // the dialog's lResultID
+        QTest::addColumn<QString>("key");   // subject key asked for
+        QTest::addColumn<QString>("check"); // a count that must be 1 afterwards
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<int>("delta");     // rows added over all tables
+        QTest::addColumn<QString>("list");  // cboSubject, or cboVelType on tab 6
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QList<int>>("ids"); // glProID, glCommNameID, glManuID; -1: the new row's id
+
+        const QString nameLink = QStringLiteral(
+            "SELECT COUNT(*) FROM ProductName INNER JOIN %1 ON ProductName.%2=%1.%2 WHERE Pro_ID=1 AND %1.%3=?");
+        const QString kindLink = QStringLiteral(
+            "SELECT COUNT(*) FROM VelmoKinds INNER JOIN KindsTable ON VelmoKinds.MIMSKind_ID=KindsTable.MIMSKind_ID"
+            " WHERE Pro_ID=1 AND VelmoKinds=? AND LanguageE=?");
+        const QString agentLink = QStringLiteral(
+            "SELECT COUNT(*) FROM VelAgencies INNER JOIN AgentCompany ON VelAgencies.Agen_ID=AgentCompany.Agen_ID"
+            " WHERE Pro_ID=1 AND AgentCompany=?");
+
+        QTest::newRow("1 中文: new product, no common name or manufacturer shown")
+            << 1 << false << "新药X" << 0 << "ProName"
+            << "SELECT COUNT(*) FROM ProductName WHERE ProductName=? AND CommName_ID=0 AND Manu_ID=0"
+            << QVariantList{"新药X"} << 1 << "阿莫仙|芬必得|维生素C片|新药X"
+            << "txtProName=新药X;txtCommName=;txtManufacturer=;lstEName=;cboType=" << QList<int>{-1, 0, 0};
+        QTest::newRow("1 英文: English name of the product")
+            << 1 << true << "Amoxicillin" << 0 << "EName"
+            << "SELECT COUNT(*) FROM VelmoEName WHERE Pro_ID=1 AND EName=?" << QVariantList{"Amoxicillin"} << 1
+            << "Amoxil|Amoxicillin" << "lstEName=Amoxicillin|Amoxil;txtProName=阿莫仙" << QList<int>{1, 1, 1};
+        QTest::newRow("1 英文: differs only in case, passes the exact test")
+            << 1 << true << "AMOXIL" << 0 << "EName"
+            << "SELECT COUNT(*) FROM VelmoEName WHERE Pro_ID=1 AND EName=?" << QVariantList{"AMOXIL"} << 1
+            << "Amoxil|AMOXIL" << "" << QList<int>{1, 1, 1};
+        QTest::newRow("2: new common name replaces the link")
+            << 2 << false << "阿莫西林钠" << 0 << "CommName"
+            << nameLink.arg("CommonNames", "CommName_ID", "CommonName") << QVariantList{"阿莫西林钠"} << 1
+            << "阿莫西林钠" << "txtCommName=阿莫西林钠" << QList<int>{1, -1, 1};
+        QTest::newRow("2: stored common name, no new row")
+            << 2 << true << "布洛芬" << 2 << "CommName" << nameLink.arg("CommonNames", "CommName_ID", "CommonName")
+            << QVariantList{"布洛芬"} << 0 << "布洛芬" << "txtCommName=布洛芬" << QList<int>{1, 2, 1};
+        QTest::newRow("3 中文: new kind stored as Chinese")
+            << 3 << false << "抗菌药" << 0 << "MIMS_C" << kindLink << QVariantList{"抗菌药", 0} << 2
+            << "抗生素|抗菌药" << "lstMIMS=抗生素|抗菌药" << QList<int>{1, 1, 1};
+        QTest::newRow("3 英文: new kind stored as English")
+            << 3 << true << "Penicillins" << 0 << "MIMS_E" << kindLink << QVariantList{"Penicillins", 1} << 2
+            << "Antibiotics|Penicillins" << "lstMIMS=抗生素" << QList<int>{1, 1, 1};
+        QTest::newRow("3 中文: stored kind, link only")
+            << 3 << false << "解热镇痛药" << 3 << "MIMS_C" << kindLink << QVariantList{"解热镇痛药", 0} << 1
+            << "抗生素|解热镇痛药" << "lstMIMS=抗生素|解热镇痛药" << QList<int>{1, 1, 1};
+        QTest::newRow("4: new manufacturer replaces the link")
+            << 4 << false << "拜耳" << 0 << "Manufacturer"
+            << nameLink.arg("Manufacturer", "Manu_ID", "Manufacturer") << QVariantList{"拜耳"} << 1 << "拜耳"
+            << "txtManufacturer=拜耳" << QList<int>{1, 1, -1};
+        QTest::newRow("5: new agent with a quote in its name")
+            << 5 << false << "O'Brien医药" << 0 << "Agent" << agentLink << QVariantList{"O'Brien医药"} << 2
+            << "康达医药|O'Brien医药" << "txtAgecy(0)=;txtAgecy(4)=" << QList<int>{1, 1, 1};
+        QTest::newRow("5: stored agent, link only, its contacts shown")
+            << 5 << true << "远华代理" << 2 << "Agent" << agentLink << QVariantList{"远华代理"} << 1
+            << "康达医药|远华代理" << "txtAgecy(0)=;txtAgecy(1)=" << QList<int>{1, 1, 1};
+        QTest::newRow("6: dosage form appended, not sorted")
+            << 6 << false << "滴剂" << 0 << "VelStyle"
+            << "SELECT COUNT(*) FROM DosageStyle WHERE Pro_ID=1 AND 剂型=? AND 成份 IS NULL" << QVariantList{"滴剂"}
+            << 1 << "胶囊|片剂|滴剂" << "cboType=滴剂|胶囊|片剂;txtComment=" << QList<int>{1, 1, 1};
+    }
+    void adds()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, english);
+        QFETCH(QString, text);
+        QFETCH(int, id);
+        QFETCH(QString, key);
+        QFETCH(QString, check);
+        QFETCH(QVariantList, params);
+        QFETCH(int, delta);
+        QFETCH(QString, list);
+        QFETCH(QString, display);
+        QFETCH(QList<int>, ids);
+
+        MaintFixture fx;
+        fx.show(tab, english);
+        const qlonglong before = fx.totalRows();
+        fx.input.answers = {InputAnswer{text, id}};
+        fx.w->cmdAdd->click();
+
+        QCOMPARE(Shown(fx.msgs), QString());
+        QCOMPARE(fx.input.asked.size(), 1);
+        QCOMPARE(fx.input.asked[0].sComment, key);
+        QVERIFY(fx.input.asked[0].bCreate);
+        QCOMPARE(fx.count(check, params), 1);
+        QCOMPARE(fx.totalRows() - before, qlonglong(delta));
+
+        const IListControl &shown = tab == 6 ? static_cast<const IListControl &>(*fx.w->cboVelTypeList)
+                                             : static_cast<const IListControl &>(*fx.w->cboSubject);
+        QCOMPARE(Joined(shown), list);
+        QCOMPARE(shown.List(shown.ListIndex()), text); // the new entry is selected
+        if (tab == 6)
+            QCOMPARE(fx.w->cboSubject->ListCount(), 11); // the section captions stay
+        const QString mismatch = DisplayMismatch(*fx.w, display);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+        const qint32 expected[3] = {
+            ids[0] < 0 ? newest(fx, "Pro_ID", "ProductName") : ids[0],
+            ids[1] < 0 ? newest(fx, "CommName_ID", "CommonNames") : ids[1],
+            ids[2] < 0 ? newest(fx, "Manu_ID", "Manufacturer") : ids[2],
+        };
+        QCOMPARE(Module1::glProID, expected[0]);
+        QCOMPARE(Module1::glCommNameID, expected[1]);
+        QCOMPARE(Module1::glManuID, expected[2]);
+        if (tab == 1 && !english)
+            QCOMPARE(shown.ItemData(shown.ListIndex()), expected[0]);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("empty"); // on an empty database: no current product
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("message");
+
+        for (int tab = 2; tab <= 6; ++tab)
+            QTest::addRow("tab %d without a product: before the dialog", tab)
+                << true << tab << false << "X" << false << kNoProduct;
+        QTest::newRow("1 英文 without a product: after the dialog")
+            << true << 1 << true << "X" << true << "对不起!您必须先指定药品的商品名!";
+        QTest::newRow("cancelled") << false << 3 << false << "" << true << "";
+        QTest::newRow("duplicate product") << false << 1 << false << "芬必得" << true << kAlready;
+        QTest::newRow("duplicate agent") << false << 5 << false << "康达医药" << true << kAlready;
+        QTest::newRow("duplicate dosage form") << false << 6 << false << "片剂" << true << kAlready;
+    }
+    void refusals()
+    {
+        QFETCH(bool, empty);
+        QFETCH(int, tab);
+        QFETCH(bool, english);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, message);
+
+        MaintFixture fx(!empty);
+        fx.show(tab, english);
+        const qlonglong before = fx.totalRows();
+        const QString listBefore = Joined(*fx.w->cboSubject) + "/" + Joined(*fx.w->cboVelTypeList);
+        fx.input.answers = {InputAnswer{answer, 0}};
+        fx.w->cmdAdd->click();
+
+        QCOMPARE(fx.input.asked.size(), asked ? 1 : 0);
+        QCOMPARE(Shown(fx.msgs), message.isEmpty() ? QString() : QStringLiteral("%1 / %2").arg(message).arg(kInfo));
+        QCOMPARE(fx.totalRows(), before);
+        QCOMPARE(Joined(*fx.w->cboSubject) + "/" + Joined(*fx.w->cboVelTypeList), listBefore);
+    }
+
+    // The real dialog links a text differing in case to the stored kind.
+    void caseInsensitiveLinkThroughTheDialog()
+    {
+        MaintFixture fx;
+        fx.pick(2);
+        fx.show(3, true); // 芬必得 has no English kind yet
+        const qlonglong kinds = fx.count("SELECT COUNT(*) FROM KindsTable");
+        bool leftOpen = false;
+        WhenInputOpens([](frmInput *dlg) {
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("新增项目输入"));
+            QCOMPARE(dlg->lblTip->text(), QStringLiteral("请输入或选择MIMS分类名(英文)"));
+            dlg->cboInput->edit()->setText(QStringLiteral(" ANTIBIOTICS "));
+            QTest::mouseClick(dlg->OKButton, Qt::LeftButton);
+        }, leftOpen);
+        fx.w->cmdAdd->click();
+
+        QVERIFY(!leftOpen);
+        QCOMPARE(Shown(fx.msgs), QString());
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM KindsTable"), kinds);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM VelmoKinds WHERE Pro_ID=2 AND MIMSKind_ID=2"), 1);
+        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("ANTIBIOTICS")); // as typed
+        QCOMPARE(fx.w->cboSubject->ItemData(0), 2);
+    }
+
+    // A failing write undoes the whole command: no orphan kind is left behind.
+    void failureRollsBack()
+    {
+        MaintFixture fx;
+        fx.db.execute("CREATE TRIGGER no_links BEFORE INSERT ON VelmoKinds BEGIN SELECT RAISE(ABORT, '链接被拒绝'); END");
+        fx.show(3);
+        const qlonglong before = fx.totalRows();
+        fx.input.answers = {InputAnswer{"抗菌药", 0}};
+        fx.w->cmdAdd->click();
+
+        QCOMPARE(fx.msgs.count(), 1);
+        QCOMPARE(fx.msgs.last().style, kInfo);
+        QVERIFY2(fx.msgs.last().prompt.contains("链接被拒绝"), qPrintable(fx.msgs.last().prompt));
+        QCOMPARE(fx.totalRows(), before);
+        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("抗生素"));
+    }
+
+};
+
+QTEST_MAIN(TestAdd)
+#include "test_add.moc"
