@@ -19,6 +19,17 @@ using namespace maint;
 
 namespace {
 
+// Puts text into the selected entry of the subject list (and so into its edit
+// field); the entry keeps its place and item data.
+void replaceSelected(frmMain &f, const QString &text)
+{
+    IListControl &list = *f.cboSubject;
+    if (list.ListIndex() < 0)
+        return;
+    list.SetList(list.ListIndex(), text);
+    list.SetText(text);
+}
+
 // What one click works on: the old text and the dialog's answer.
 struct Change {
     QString oldText;
@@ -39,7 +50,7 @@ void renameProduct(frmMain &f, const Change &c)
         Inform(QStringLiteral("对不起!找不到该药品信息!"));
         return;
     }
-    f.cboSubject->SetList(f.cboSubject->ListIndex(), c.newText);
+    replaceSelected(f, c.newText);
     f.txtProName->setText(c.newText);
 }
 
@@ -60,7 +71,7 @@ void renameEnglishName(frmMain &f, const Change &c)
         MsgBox(QStringLiteral("对不起!数据库中找不到指定的英文名!"), vbOKOnly);
         return;
     }
-    f.cboSubject->SetList(f.cboSubject->ListIndex(), c.newText);
+    replaceSelected(f, c.newText);
     ReplaceFirst(*f.lstENameList, c.oldText, c.newText);
 }
 
@@ -89,8 +100,8 @@ void changeSingleLink(frmMain &f, int tab, Change c)
     } else {
         if (!found)
             Inform(kProductNotFound);
-        list.SetList(list.ListIndex(), c.newText);
         list.SetItemData(list.ListIndex(), c.newId);
+        replaceSelected(f, c.newText);
         Module1::glManuID = c.newId;
         f.txtManufacturer->setText(c.newText);
     }
@@ -119,8 +130,8 @@ void changeKind(frmMain &f, Change c)
         Inform(QStringLiteral("对不起!数据库中找不到该商品的这个MIMS分类!"));
         return;
     }
-    list.SetList(selected, c.newText);
     list.SetItemData(selected, c.newId);
+    replaceSelected(f, c.newText);
     ReplaceFirst(*f.lstMIMSList, c.oldText, c.newText);
 }
 

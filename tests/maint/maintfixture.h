@@ -71,12 +71,14 @@ struct MaintFixture {
         QCOMPARE(Module1::glProID, id);
     }
 
-    // A number read on the program's own connection (opening another one costs a key derivation).
-    qlonglong count(const QString &sql, const Params &params = {}) const
+    // The first value of a statement, read on the program's own connection
+    // (opening another one costs a key derivation); "<no row>" without a row.
+    QString value(const QString &sql, const Params &params = {}) const
     {
         auto rs = Module1::gDB->OpenRecordset(sql, params, dbReadOnly);
-        return rs->Eof() ? 0 : rs->Value(0).toLongLong();
+        return rs->Eof() ? QStringLiteral("<no row>") : rs->Value(0).toString();
     }
+    qlonglong count(const QString &sql, const Params &params = {}) const { return value(sql, params).toLongLong(); }
 
     // Rows of all nine data tables together.
     qlonglong totalRows() const

@@ -1,0 +1,278 @@
+// 修改 / 保存 on every tab and language: rows changed, list, display, current
+// ids, messages, the kind link of the selected entry, quotes, the real dialog.
+
+#include "maintfixture.h"
+
+#include "db/msgbox.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+const int kInfo = vbOKOnly | vbInformation;
+
+// The product's kind links as "id:language" in id order.
+const char *kKindLinks =
+    "SELECT group_concat(k) FROM (SELECT VelmoKinds.MIMSKind_ID || ':' || LanguageE AS k FROM VelmoKinds"
+    " INNER JOIN KindsTable ON VelmoKinds.MIMSKind_ID=KindsTable.MIMSKind_ID WHERE Pro_ID=1"
+    " ORDER BY VelmoKinds.MIMSKind_ID)";
+
+// Selects the entry with this text in a list (runs its click handling).
+void select(IListControl &list, const QString &entry)
+{
+    for (int i = 0; i < list.ListCount(); ++i)
+        if (list.List(i) == entry)
+            return list.SetListIndex(i);
+    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(entry)));
+}
+} // namespace
+
+class TestUpdate : public QObject {
+    Q_OBJECT
+private slots:
+    // Tabs 1 to 4: the value is changed through the dialog.
+    void changes_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("entry");  // selected before the click
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expect"); // the check's value afterwards
+        QTest::addColumn<int>("delta");      // rows added over all tables
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QList<int>>("ids"); // glProID, glCommNameID, glManuID; -1: the new row's id
+
+        QTest::newRow("1 中文: product renamed in place")
+            << 1 << false << "阿莫仙" << "阿莫仙胶囊" << 0 << "ProName"
+            << "SELECT group_concat(ProductName) FROM (SELECT ProductName FROM ProductName ORDER BY Pro_ID)" << "阿莫仙胶囊,芬必得,维生素C片" << 0
+            << "阿莫仙胶囊|芬必得|维生素C片" << "txtProName=阿莫仙胶囊" << QList<int>{1, 1, 1};
+        QTest::newRow("1 英文: English name renamed")
+            << 1 << true << "Amoxil" << "Amoxil 500" << 0 << "EName"
+            << "SELECT group_concat(EName) FROM VelmoEName WHERE Pro_ID=1" << "Amoxil 500" << 0 << "Amoxil 500"
+            << "lstEName=Amoxil 500" << QList<int>{1, 1, 1};
+        QTest::newRow("2: new common name")
+            << 2 << false << "阿莫西林" << "阿莫西林钠" << 0 << "CommName"
+            << "SELECT CommonName FROM ProductName INNER JOIN CommonNames"
+               " ON ProductName.CommName_ID=CommonNames.CommName_ID WHERE Pro_ID=1"
+            << "阿莫西林钠" << 1 << "阿莫西林钠" << "txtCommName=阿莫西林钠" << QList<int>{1, -1, 1};
+        QTest::newRow("2: stored common name, no new row")
+            << 2 << false << "阿莫西林" << "布洛芬" << 2 << "CommName"
+            << "SELECT CommName_ID FROM ProductName WHERE Pro_ID=1" << "2" << 0 << "布洛芬" << "txtCommName=布洛芬"
+            << QList<int>{1, 2, 1};
+        QTest::newRow("3 中文: to a stored kind")
+            << 3 << false << "抗生素" << "解热镇痛药" << 3 << "MIMS_C" << kKindLinks << "2:1,3:0" << 0
+            << "解热镇痛药" << "lstMIMS=解热镇痛药" << QList<int>{1, 1, 1};
+        QTest::newRow("3 中文: new kind stored as Chinese")
+            << 3 << false << "抗生素" << "抗菌药" << 0 << "MIMS_C" << kKindLinks << "2:1,4:0" << 1 << "抗菌药"
+            << "lstMIMS=抗菌药" << QList<int>{1, 1, 1};
+        // The product's first link is the Chinese one: only the selected English link may change.
+        QTest::newRow("3 英文: new kind re-points the selected link only")
+            << 3 << true << "Antibiotics" << "Penicillins" << 0 << "MIMS_E" << kKindLinks << "1:0,4:1" << 1
+            << "Penicillins" << "lstMIMS=抗生素" << QList<int>{1, 1, 1};
+        QTest::newRow("4: new manufacturer")
+            << 4 << false << "华北制药" << "拜耳" << 0 << "Manufacturer"
+            << "SELECT Manufacturer FROM ProductName INNER JOIN Manufacturer"
+               " ON ProductName.Manu_ID=Manufacturer.Manu_ID WHERE Pro_ID=1"
+            << "拜耳" << 1 << "拜耳" << "txtManufacturer=拜耳" << QList<int>{1, 1, -1};
+    }
+    void changes()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, english);
+        QFETCH(QString, entry);
+        QFETCH(QString, answer);
+        QFETCH(int, id);
+        QFETCH(QString, key);
+        QFETCH(QString, check);
+        QFETCH(QString, expect);
+        QFETCH(int, delta);
+        QFETCH(QString, list);
+        QFETCH(QString, display);
+        QFETCH(QList<int>, ids);
+
+        MaintFixture fx;
+        fx.show(tab, english);
+        select(*fx.w->cboSubject, entry);
+        const qlonglong before = fx.totalRows();
+        fx.input.answers = {InputAnswer{answer, id}};
+        fx.w->cmdSave->click();
+
+        QCOMPARE(Shown(fx.msgs), QString());
+        QCOMPARE(fx.input.asked.size(), 1);
+        QCOMPARE(fx.input.asked[0].sComment, key);
+        QCOMPARE(fx.input.asked[0].sResult, entry);
+        QVERIFY(!fx.input.asked[0].bCreate);
+        QCOMPARE(fx.value(check), expect);
+        QCOMPARE(fx.totalRows() - before, qlonglong(delta));
+        QCOMPARE(Joined(*fx.w->cboSubject), list);
+        QCOMPARE(fx.w->cboSubject->Text(), answer);
+        const QString mismatch = DisplayMismatch(*fx.w, display);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        if (tab > 1) // the entry carries the id of the value it now stands for
+            QCOMPARE(fx.w->cboSubject->ItemData(fx.w->cboSubject->ListIndex()),
+                     id ? id : qint32(fx.count(tab == 2 ? "SELECT MAX(CommName_ID) FROM CommonNames"
+                                                 : tab == 3 ? "SELECT MAX(MIMSKind_ID) FROM KindsTable"
+                                                            : "SELECT MAX(Manu_ID) FROM Manufacturer")));
+        QCOMPARE(Module1::glProID, ids[0]);
+        QCOMPARE(Module1::glCommNameID, ids[1] < 0 ? qint32(fx.count("SELECT MAX(CommName_ID) FROM CommonNames")) : ids[1]);
+        QCOMPARE(Module1::glManuID, ids[2] < 0 ? qint32(fx.count("SELECT MAX(Manu_ID) FROM Manufacturer")) : ids[2]);
+    }
+
+    // Messages, refusals and the cases where nothing happens.
+    void messages_data()
+    {
+        QTest::addColumn<bool>("empty");   // on an empty database: no current product
+        QTest::addColumn<int>("pick");     // product to make current first (0: keep)
+        QTest::addColumn<QString>("behind"); // a change made behind the window's back
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("message"); // "text / style", empty for none
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QString>("list");    // cboSubject afterwards; "=" unchanged
+
+        const QString noProduct = QStringLiteral("对不起!您必须先指定商品名! / %1").arg(kInfo);
+        for (int tab = 2; tab <= 4; ++tab)
+            QTest::addRow("tab %d without a product: before the dialog", tab)
+                << true << 0 << "" << tab << false << "X" << false << noProduct << 0 << "=";
+        QTest::newRow("1 英文 without a product: after the dialog")
+            << true << 0 << "" << 1 << true << "X" << true
+            << QStringLiteral("对不起!您必须先指定药品的商品名! / %1").arg(kInfo) << 0 << "=";
+        QTest::newRow("1 中文 without a product: after the dialog")
+            << true << 0 << "" << 1 << false << "X" << true << QStringLiteral("对不起!找不到该药品信息! / %1").arg(kInfo)
+            << 0 << "=";
+        QTest::newRow("cancelled") << false << 0 << "" << 2 << false << "" << true << "" << 0 << "=";
+        QTest::newRow("unchanged text: silent") << false << 0 << "" << 1 << false << "阿莫仙" << true << "" << 0 << "=";
+        QTest::newRow("another entry's text")
+            << false << 0 << "" << 1 << false << "芬必得" << true
+            << QStringLiteral("对不起!您输入的信息已经存在! / %1").arg(kInfo) << 0 << "=";
+        QTest::newRow("English name gone: no icon")
+            << false << 0 << "DELETE FROM VelmoEName WHERE Pro_ID=1" << 1 << true << "Amoxil 500" << true
+            << QStringLiteral("对不起!数据库中找不到指定的英文名! / %1").arg(vbOKOnly) << 0 << "=";
+        QTest::newRow("2: product row gone, the command goes on")
+            << false << 0 << "DELETE FROM ProductName WHERE Pro_ID=1" << 2 << false << "阿莫西林钠" << true
+            << QStringLiteral("对不起!指定商品名信息丢失! / %1").arg(kInfo) << 1 << "阿莫西林钠";
+        QTest::newRow("4: product row gone, the command goes on")
+            << false << 0 << "DELETE FROM ProductName WHERE Pro_ID=1" << 4 << false << "拜耳" << true
+            << QStringLiteral("对不起!数据库中找不到指定商品名! / %1").arg(kInfo) << 1 << "拜耳";
+        QTest::newRow("3: kind link gone: nothing stored, and said")
+            << false << 0 << "DELETE FROM VelmoKinds WHERE Pro_ID=1 AND MIMSKind_ID=1" << 3 << false << "抗菌药"
+            << true << QStringLiteral("对不起!数据库中找不到该商品的这个MIMS分类! / %1").arg(kInfo) << 0 << "=";
+        QTest::newRow("6: no dosage form")
+            << false << 3 << "" << 6 << false << "" << false << QStringLiteral("对不起!请先添加剂型! / %1").arg(kInfo)
+            << 0 << "=";
+        QTest::newRow("5: no agent: nothing at all") << false << 3 << "" << 5 << false << "" << false << "" << 0 << "=";
+    }
+    void messages()
+    {
+        QFETCH(bool, empty);
+        QFETCH(int, pick);
+        QFETCH(QString, behind);
+        QFETCH(int, tab);
+        QFETCH(bool, english);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, message);
+        QFETCH(int, delta);
+        QFETCH(QString, list);
+
+        MaintFixture fx(!empty);
+        if (pick)
+            fx.pick(pick);
+        fx.show(tab, english);
+        if (!behind.isEmpty())
+            Module1::gDB->Execute(behind);
+        const QString listBefore = Joined(*fx.w->cboSubject);
+        const qlonglong before = fx.totalRows();
+        fx.msgs.clear();
+        fx.input.answers = {InputAnswer{answer, 0}};
+        fx.w->cmdSave->click();
+
+        QCOMPARE(fx.input.asked.size(), asked ? 1 : 0);
+        QCOMPARE(Shown(fx.msgs), message);
+        QCOMPARE(fx.totalRows() - before, qlonglong(delta));
+        QCOMPARE(Joined(*fx.w->cboSubject), list == QLatin1String("=") ? listBefore : list);
+    }
+
+    // Tab 5: the agent's contact fields, trimmed, on the company itself.
+    void savesAgentContacts()
+    {
+        MaintFixture fx;
+        fx.show(5);
+        const QString typed[5] = {" 李四 ", "上海 市", "", " 021-1 ", "138"};
+        for (int i = 0; i < 5; ++i)
+            fx.w->txtAgecy[i]->setText(typed[i]);
+        fx.w->cmdSave->click();
+        QCOMPARE(Shown(fx.msgs), QString());
+        QCOMPARE(fx.input.asked.size(), 0);
+        QCOMPARE(fx.value("SELECT 业务代理||'|'||地址||'|'||电话||'|'||传呼||'|'||手机 FROM AgentCompany WHERE Agen_ID=1"),
+                 QStringLiteral("李四|上海 市||021-1|138"));
+    }
+
+    // Tab 6: the selected section of the selected form, trimmed; a quote in
+    // the form's name is no problem.
+    void savesSection_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("plain form") << "片剂";
+        QTest::newRow("form with a quote") << "Children's syrup";
+    }
+    void savesSection()
+    {
+        QFETCH(QString, form);
+        MaintFixture fx;
+        Module1::gDB->Execute("INSERT INTO DosageStyle (Pro_ID,剂型) VALUES (1,?)", {"Children's syrup"});
+        fx.show(6);
+        select(*fx.w->cboVelTypeList, form);
+        select(*fx.w->cboSubject, QStringLiteral("适应症"));
+        fx.w->txtComment->setPlainText(QStringLiteral("  成人一次1片。\n儿童减半。  "));
+        fx.w->cmdSave->click();
+        QCOMPARE(Shown(fx.msgs), QString());
+        QCOMPARE(fx.value("SELECT 适应症 FROM DosageStyle WHERE Pro_ID=1 AND 剂型=?", {form}),
+                 QStringLiteral("成人一次1片。\n儿童减半。"));
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM DosageStyle WHERE 适应症=?", {QStringLiteral("成人一次1片。\n儿童减半。")}), 1);
+    }
+
+    // Quotes and SQL-looking text are names like any other.
+    void renamesQuotedEnglishName()
+    {
+        MaintFixture fx;
+        Module1::gDB->Execute("INSERT INTO VelmoEName (Pro_ID,EName) VALUES (1,?)", {"Parkinson's"});
+        fx.w->LoadProductInfo();
+        fx.show(1, true);
+        select(*fx.w->cboSubject, QStringLiteral("Parkinson's"));
+        fx.input.answers = {InputAnswer{"O'Neil's' OR '1'='1", 0}};
+        fx.w->cmdSave->click();
+        QCOMPARE(Shown(fx.msgs), QString());
+        QCOMPARE(fx.value("SELECT group_concat(EName, '|') FROM (SELECT EName FROM VelmoEName WHERE Pro_ID=1 ORDER BY rowid)"),
+                 QStringLiteral("Amoxil|O'Neil's' OR '1'='1"));
+        QVERIFY(Joined(*fx.w->lstENameList).contains(QStringLiteral("O'Neil's' OR '1'='1")));
+    }
+
+    // The real dialog in change mode preselects the value and returns the new one.
+    void throughTheDialog()
+    {
+        MaintFixture fx;
+        fx.show(3, true);
+        bool leftOpen = false;
+        WhenInputOpens([](frmInput *dlg) {
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("更新项目输入"));
+            QCOMPARE(dlg->cboInput->Text(), QStringLiteral("Antibiotics"));
+            dlg->cboInput->edit()->setText(QStringLiteral("Penicillins"));
+            QTest::keyClick(dlg->cboInput->edit(), Qt::Key_Return);
+        }, leftOpen);
+        fx.w->cmdSave->click();
+        QVERIFY(!leftOpen);
+        QCOMPARE(Shown(fx.msgs), QString());
+        QCOMPARE(fx.value(kKindLinks), QStringLiteral("1:0,4:1"));
+        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("Penicillins"));
+    }
+};
+
+QTEST_MAIN(TestUpdate)
+#include "test_update.moc"
