@@ -1,0 +1,172 @@
+// The arrangement of the main window: which left-column controls each mode
+// and tab shows, the minimum size, and where extra width and height go.
+
+#include "mainfixture.h"
+
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+int px(const QWidget &w, int twips)
+{
+    return qRound(twips * w.logicalDpiX() / 1440.0);
+}
+
+QRect geometryIn(const QWidget &window, const QWidget *control)
+{
+    return QRect(control->mapTo(&window, QPoint(0, 0)), control->size());
+}
+
+} // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void leftColumnPerModeAndTab_data();
+    void leftColumnPerModeAndTab();
+    void windowKeepsItsMinimumSize();
+    void extraWidthGoesToTheDisplayColumn();
+    void extraHeightGoesToTheTabStripsAndButtonsStayAtTheBottom();
+};
+
+void TestLayout::leftColumnPerModeAndTab_data()
+{
+    QTest::addColumn<bool>("query");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("languages");
+    QTest::addColumn<bool>("agency");
+    QTest::addColumn<bool>("velType");
+    QTest::addColumn<bool>("comment");
+    QTest::addColumn<int>("listHeight"); // twips; 0 = the list fills the page
+    QTest::newRow("maintenance 1") << false << 1 << true << false << false << false << 0;
+    QTest::newRow("maintenance 2") << false << 2 << false << false << false << false << 0;
+    QTest::newRow("maintenance 3") << false << 3 << true << false << false << false << 0;
+    QTest::newRow("maintenance 4") << false << 4 << false << false << false << false << 0;
+    QTest::newRow("maintenance 5") << false << 5 << false << true << false << false << 2340;
+    QTest::newRow("maintenance 6") << false << 6 << false << false << true << true << 1980;
+    QTest::newRow("query 1") << true << 1 << true << false << false << false << 0;
+    QTest::newRow("query 2") << true << 2 << false << false << false << false << 0;
+    QTest::newRow("query 3") << true << 3 << true << false << false << false << 0;
+    QTest::newRow("query 4") << true << 4 << false << false << false << false << 0;
+    QTest::newRow("query 5") << true << 5 << false << false << false << false << 0;
+    QTest::newRow("query 6") << true << 6 << false << false << false << false << 0;
+}
+
+void TestLayout::leftColumnPerModeAndTab()
+{
+    QFETCH(bool, query);
+    QFETCH(int, tab);
+    QFETCH(bool, languages);
+    QFETCH(bool, agency);
+    QFETCH(bool, velType);
+    QFETCH(bool, comment);
+    QFETCH(int, listHeight);
+
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Come from a tab that shows everything the row must hide, and back.
+    w.SelectSubjectTab(tab == kTabVelName ? kTabResult : kTabVelName);
+    if (query)
+        w.optAction[1]->setChecked(true);
+    w.SelectSubjectTab(tab);
+
+    QCOMPARE(w.optLanguage[0]->isVisible(), languages);
+    QCOMPARE(w.optLanguage[1]->isVisible(), languages);
+    QCOMPARE(w.picAgency->isVisible(), agency);
+    QCOMPARE(w.picAgency->isEnabled(), agency);
+    QCOMPARE(w.picVelType->isVisible(), velType);
+    QCOMPARE(w.picVelType->isEnabled(), velType);
+    QCOMPARE(w.txtComment->isVisible(), comment);
+    QVERIFY(w.cboSubject->isVisible());
+
+    // A filling list takes extra height; a fixed one keeps its height.
+    QTest::qWait(0);
+    const int before = w.cboSubject->height();
+    w.resize(w.width(), w.height() + 100);
+    QTRY_COMPARE(w.cboSubject->height(), listHeight ? before : before + 100);
+    if (listHeight)
+        QCOMPARE(w.cboSubject->height(), px(w, listHeight));
+    if (agency)
+        QVERIFY(geometryIn(w, w.picAgency).top() > geometryIn(w, w.cboSubject).bottom());
+    if (comment) {
+        QVERIFY(geometryIn(w, w.txtComment).top() > geometryIn(w, w.cboSubject).bottom());
+        QVERIFY(geometryIn(w, w.picVelType).bottom() < geometryIn(w, w.cboSubject).top());
+    }
+}
+
+void TestLayout::windowKeepsItsMinimumSize()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize minimum(px(w, 10000), px(w, 7000));
+    QCOMPARE(w.MinimumOuterSize(), minimum);
+    w.resize(200, 150);
+    QTRY_VERIFY(w.frameGeometry().width() >= minimum.width());
+    QVERIFY(w.frameGeometry().height() >= minimum.height());
+    // Nothing inside is cut off at the minimum size.
+    for (QWidget *c : {static_cast<QWidget *>(w.cmdHelp), static_cast<QWidget *>(w.txtDetail),
+                       static_cast<QWidget *>(w.cboSubject)})
+        QVERIFY(w.rect().contains(geometryIn(w, c)));
+}
+
+void TestLayout::extraWidthGoesToTheDisplayColumn()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QList<QWidget *> widening = {w.txtProName, w.txtCommName, w.lstEName, w.lstMIMS, w.cboType,
+                                       w.txtManufacturer, w.cboDetail, w.txtDetail};
+    const QList<QWidget *> steady = {w.cmdAdd, w.cmdDel,  w.cmdSave,  w.cmdQuery, w.cmdClose,  w.cmdClear,
+                                     w.cmdCompress, w.cmdAbout, w.cmdHelp, w.cboSubject, w.tbsSubject};
+    QList<QRect> wideBefore, steadyBefore;
+    for (QWidget *c : widening)
+        wideBefore << geometryIn(w, c);
+    for (QWidget *c : steady)
+        steadyBefore << geometryIn(w, c);
+
+    const int d = 150;
+    w.resize(w.width() + d, w.height());
+    QTRY_COMPARE(w.txtProName->width(), wideBefore[0].width() + d);
+    for (int i = 0; i < widening.size(); ++i) {
+        QCOMPARE(geometryIn(w, widening[i]).width(), wideBefore[i].width() + d);
+        QCOMPARE(geometryIn(w, widening[i]).left(), wideBefore[i].left());
+    }
+    for (int i = 0; i < steady.size(); ++i)
+        QCOMPARE(geometryIn(w, steady[i]), steadyBefore[i]);
+}
+
+void TestLayout::extraHeightGoesToTheTabStripsAndButtonsStayAtTheBottom()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect add = geometryIn(w, w.cmdAdd), help = geometryIn(w, w.cmdHelp);
+    const int detail = w.txtDetail->height();
+    const int list = w.cboSubject->height();
+    const QList<QWidget *> fixedDisplay = {w.txtProName, w.lstEName, w.lstMIMS, w.txtManufacturer};
+    QList<QRect> displayBefore;
+    for (QWidget *c : fixedDisplay)
+        displayBefore << geometryIn(w, c);
+
+    const int d = 120;
+    w.resize(w.width(), w.height() + d);
+    QTRY_COMPARE(w.txtDetail->height(), detail + d);
+    QCOMPARE(w.cboSubject->height(), list + d);
+    QCOMPARE(geometryIn(w, w.cmdAdd), add.translated(0, d));
+    QCOMPARE(geometryIn(w, w.cmdHelp), help.translated(0, d));
+    QVERIFY(geometryIn(w, w.cmdAdd).bottom() < geometryIn(w, w.cmdClear).top()); // two rows
+    for (int i = 0; i < fixedDisplay.size(); ++i)
+        QCOMPARE(geometryIn(w, fixedDisplay[i]), displayBefore[i]);
+}
+
+QTEST_MAIN(TestLayout)
+#include "test_layout.moc"

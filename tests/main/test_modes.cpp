@@ -1,0 +1,180 @@
+// The two modes, the keys of the main window and closing it.
+
+#include "input/inputseam.h"
+#include "mainfixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// Answers every input request with Cancel and counts them, so a command that
+// a key presses never waits for a dialog.
+struct CancelInputs {
+    CancelInputs()
+    {
+        previous = SetInputRunner([this](const InputRequest &) {
+            ++asked;
+            return InputAnswer{};
+        });
+    }
+    ~CancelInputs() { SetInputRunner(previous); }
+    int asked = 0;
+    InputRunner previous;
+};
+
+void showActive(frmMain &w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+} // namespace
+
+class TestModes : public QObject {
+    Q_OBJECT
+private slots:
+    void modeSwitchSetsCommandsAndKeepsTabAndProduct();
+    void ctrlTabCyclesSubjectTabs_data();
+    void ctrlTabCyclesSubjectTabs();
+    void escPressesSaveOnlyWhileEnabled();
+    void enterPressesNoButton();
+    void closingReleasesTheDatabaseAndClosesOtherWindows_data();
+    void closingReleasesTheDatabaseAndClosesOtherWindows();
+};
+
+void TestModes::modeSwitchSetsCommandsAndKeepsTabAndProduct()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    PickProduct(w, 2);
+    w.SelectSubjectTab(kTabMIMS);
+    w.optAction[1]->setChecked(true);
+    QCOMPARE(w.tbsSubject->tabText(5), QStringLiteral("查询结果"));
+    QVERIFY(!w.cmdAdd->isEnabled() && !w.cmdDel->isEnabled() && !w.cmdSave->isEnabled());
+    QVERIFY(w.cmdQuery->isEnabled());
+    QCOMPARE(w.SubjectTab(), int(kTabMIMS));
+    QCOMPARE(Entries(*w.cboSubject), (QStringList{"解热镇痛药", "抗生素"})); // every category in query mode
+
+    w.optAction[0]->setChecked(true);
+    QCOMPARE(w.tbsSubject->tabText(5), QStringLiteral("其它"));
+    QVERIFY(w.cmdAdd->isEnabled() && w.cmdDel->isEnabled() && w.cmdSave->isEnabled());
+    QVERIFY(!w.cmdQuery->isEnabled());
+    QCOMPARE(w.SubjectTab(), int(kTabMIMS));
+    QCOMPARE(Entries(*w.cboSubject), QStringList{"解热镇痛药"}); // the product's own again
+    QCOMPARE(Module1::glProID, 2);
+    QCOMPARE(w.txtProName->text(), QStringLiteral("芬必得"));
+    for (QPushButton *b : {w.cmdClear, w.cmdCompress, w.cmdAbout, w.cmdHelp, w.cmdClose})
+        QVERIFY(b->isEnabled());
+}
+
+void TestModes::ctrlTabCyclesSubjectTabs_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Ctrl+Tab on the last tab wraps") << 6 << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Tab moves on") << 3 << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 4;
+    QTest::newRow("Ctrl+Shift+Tab does nothing")
+        << 3 << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 3;
+    QTest::newRow("Tab alone does nothing") << 3 << int(Qt::Key_Tab) << int(Qt::NoModifier) << 3;
+    QTest::newRow("Ctrl+Alt+Tab does nothing") << 3 << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::AltModifier)
+                                               << 3;
+}
+
+void TestModes::ctrlTabCyclesSubjectTabs()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, to);
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.optAction[1]->setChecked(true);
+    w.SelectSubjectTab(from);
+    showActive(w);
+    w.cboSubject->edit()->setFocus();
+    QTRY_VERIFY(w.cboSubject->edit()->hasFocus());
+
+    // Each fill of the value list is one model reset: a tab change refills it once.
+    QSignalSpy fills(w.cboSubject->model(), &QAbstractItemModel::modelReset);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w.SubjectTab(), to);
+    QCOMPARE(fills.count(), from == to ? 0 : 1);
+}
+
+void TestModes::escPressesSaveOnlyWhileEnabled()
+{
+    MainFixture f;
+    CancelInputs inputs;
+    frmMain &w = *f.w;
+    showActive(w);
+    w.cboSubject->edit()->setFocus();
+    QSignalSpy saved(w.cmdSave, &QPushButton::clicked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(saved.count(), 1);
+
+    w.optAction[1]->setChecked(true);
+    w.cboSubject->edit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(saved.count(), 1);
+}
+
+void TestModes::enterPressesNoButton()
+{
+    MainFixture f;
+    CancelInputs inputs;
+    frmMain &w = *f.w;
+    showActive(w);
+    QList<QSignalSpy *> spies;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        spies << new QSignalSpy(b, &QPushButton::clicked);
+    for (QWidget *focus : {static_cast<QWidget *>(w.cboSubject->edit()), static_cast<QWidget *>(w.cmdAdd),
+                           static_cast<QWidget *>(w.txtProName)}) {
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_Enter);
+    }
+    for (QSignalSpy *spy : spies)
+        QCOMPARE(spy->count(), 0);
+    QCOMPARE(inputs.asked, 0);
+    qDeleteAll(spies);
+}
+
+void TestModes::closingReleasesTheDatabaseAndClosesOtherWindows_data()
+{
+    QTest::addColumn<bool>("databaseAlreadyClosed");
+    QTest::newRow("open database") << false;
+    QTest::newRow("database closed before") << true; // e.g. after a failed compaction
+}
+
+void TestModes::closingReleasesTheDatabaseAndClosesOtherWindows()
+{
+    QFETCH(bool, databaseAlreadyClosed);
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.show();
+    // A dialog that is still loaded but hidden, and one that is showing.
+    QPointer<QDialog> hidden = new QDialog;
+    hidden->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QDialog> showing = new QDialog;
+    showing->setAttribute(Qt::WA_DeleteOnClose);
+    showing->show();
+    if (databaseAlreadyClosed)
+        Module1::gDB->Close();
+
+    w.cmdClose->click();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!Module1::gDB);
+    QTRY_VERIFY(!hidden && !showing);
+    QCOMPARE(f.msgs.count(), 0);
+}
+
+QTEST_MAIN(TestModes)
+#include "test_modes.moc"
