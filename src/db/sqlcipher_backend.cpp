@@ -175,7 +175,16 @@ void Fail(ErrorKind kind, const QString &description)
 
 void ThrowEngineError(sqlite3 *db, int rc)
 {
-    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QByteArray message = db ? QByteArray(sqlite3_errmsg(db)) : QByteArray(sqlite3_errstr(rc));
+    const QString detail = QString::fromUtf8(message);
+    // Functions that run statements of their own (the export) pass on the
+    // inner failure as a plain SQL error with the inner message.
+    if ((rc & 0xFF) == SQLITE_ERROR) {
+        for (int inner : {SQLITE_BUSY, SQLITE_LOCKED, SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_IOERR, SQLITE_FULL}) {
+            if (message == sqlite3_errstr(inner))
+                rc = inner;
+        }
+    }
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

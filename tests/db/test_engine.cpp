@@ -64,7 +64,7 @@ private slots:
     void fileInUse();
     void createRefusesAnExistingFile();
     void exportCopyKeepsDataKeyAndAutoNumbers();
-    void exportCopyRefusesExistingTarget();
+    void exportCopyFailuresLeaveNoFile();
     void integrityCheckOfASoundFile();
     void sqlErrorsNameTheCause();
 };
@@ -283,6 +283,12 @@ void TestEngine::closedConnectionRefusesWork()
     expectClosed([&] { db->BeginTrans(); });
     expectClosed([&] { rs->Value(0); });
     expectClosed([&] { rs->MoveNext(); });
+
+    // A recordset may outlive its database object.
+    auto db2 = t.open();
+    auto rs2 = db2->OpenRecordset("SELECT ProductName FROM ProductName", {}, dbReadOnly);
+    db2.reset();
+    expectClosed([&] { rs2->Value(0); });
 }
 
 enum class BadFile { Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, TruncatedAtPage, RandomBytes };
@@ -412,7 +418,7 @@ void TestEngine::createRefusesAnExistingFile()
 void TestEngine::exportCopyKeepsDataKeyAndAutoNumbers()
 {
     TempDb t;
-    const QString copy = t.dir() + QStringLiteral("/副本.tmp");
+    const QString copy = t.dir() + QStringLiteral("/副本's copy.tmp");
     qint32 deletedId = 0;
     {
         auto db = t.open();
@@ -449,7 +455,7 @@ void TestEngine::exportCopyKeepsDataKeyAndAutoNumbers()
     QVERIFY(sqlcipherShell(copy, "wrong", "SELECT count(*) FROM ProductName;").contains("not a database"));
 }
 
-void TestEngine::exportCopyRefusesExistingTarget()
+void TestEngine::exportCopyFailuresLeaveNoFile()
 {
     TempDb t;
     const QString target = t.dir() + "/exists.tmp";
@@ -470,6 +476,22 @@ void TestEngine::exportCopyRefusesExistingTarget()
     QVERIFY(!QFileInfo::exists(t.dir() + "/intrans.tmp"));
     db->Rollback();
     QCOMPARE(column(*db, "SELECT count(*) FROM ProductName"), QStringList{"3"});
+
+    // The source cannot be read while another connection locks it: the copy begun is removed.
+    auto holder = t.open();
+    holder->Execute("PRAGMA locking_mode = EXCLUSIVE");
+    holder->Execute("UPDATE ProductName SET ProductName=ProductName WHERE Pro_ID=1");
+    const QString locked = t.dir() + "/locked.tmp";
+    try {
+        db->ExportCopy(locked);
+        QFAIL("copied a locked file");
+    } catch (const DbError &e) {
+        QVERIFY2(e.kind() == ErrorKind::InUse, qPrintable(e.description()));
+    }
+    QVERIFY(!QFileInfo::exists(locked));
+    holder->Close();
+    db->ExportCopy(locked);
+    QCOMPARE(column(*OpenDatabase(locked, t.password()), "SELECT count(*) FROM ProductName"), QStringList{"3"});
 }
 
 void TestEngine::integrityCheckOfASoundFile()
