@@ -1,0 +1,232 @@
+// 删除 on every tab: the confirmation, rows removed, list, display, current
+// ids; refusals; all-or-nothing product deletion; quoted values.
+
+#include "maintfixture.h"
+
+#include "db/msgbox.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+const int kInfo = vbOKOnly | vbInformation;
+const int kAsk = vbYesNo | vbQuestion;
+
+QString confirmation(const QString &entry)
+{
+    return QStringLiteral("您确实想删除指定的记录吗?\r\n[%1] / %2").arg(entry).arg(kAsk);
+}
+
+IListControl &listOf(frmMain &w, int tab)
+{
+    return tab == kTabResult ? static_cast<IListControl &>(*w.cboVelTypeList)
+                             : static_cast<IListControl &>(*w.cboSubject);
+}
+
+void select(IListControl &list, const QString &entry)
+{
+    for (int i = 0; i < list.ListCount(); ++i)
+        if (list.List(i) == entry)
+            return list.SetListIndex(i);
+    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(entry)));
+}
+
+const char *kProductRows = "SELECT (SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=1)"
+                           "+(SELECT COUNT(*) FROM VelmoEName WHERE Pro_ID=1)"
+                           "+(SELECT COUNT(*) FROM VelmoKinds WHERE Pro_ID=1)"
+                           "+(SELECT COUNT(*) FROM DosageStyle WHERE Pro_ID=1)"
+                           "+(SELECT COUNT(*) FROM ProductName WHERE Pro_ID=1)";
+} // namespace
+
+class TestDelete : public QObject {
+    Q_OBJECT
+private slots:
+    void deletes_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expect");
+        QTest::addColumn<int>("delta"); // rows over all tables
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QList<int>>("ids");
+
+        QTest::newRow("1 中文: the product with all its rows, values stay")
+            << 1 << false << "阿莫仙" << kProductRows << "0" << -7 << "芬必得|维生素C片"
+            << "txtProName=芬必得;txtCommName=布洛芬;txtManufacturer=中美史克;lstEName=Fenbid|Ibuprofen"
+            << QList<int>{2, 2, 2};
+        QTest::newRow("1 英文: one English name")
+            << 1 << true << "Amoxil" << "SELECT COUNT(*) FROM VelmoEName WHERE Pro_ID=1" << "0" << -1 << ""
+            << "lstEName=;txtProName=阿莫仙" << QList<int>{1, 1, 1};
+        QTest::newRow("2: the common-name link only")
+            << 2 << false << "阿莫西林" << "SELECT CommName_ID FROM ProductName WHERE Pro_ID=1" << "0" << 0 << ""
+            << "txtCommName=;txtProName=阿莫仙" << QList<int>{1, 0, 1};
+        QTest::newRow("3: one kind link")
+            << 3 << false << "抗生素" << "SELECT group_concat(MIMSKind_ID) FROM VelmoKinds WHERE Pro_ID=1" << "2"
+            << -1 << "" << "lstMIMS=" << QList<int>{1, 1, 1};
+        QTest::newRow("4: the manufacturer link only")
+            << 4 << false << "华北制药" << "SELECT Manu_ID FROM ProductName WHERE Pro_ID=1" << "0" << 0 << ""
+            << "txtManufacturer=;txtCommName=阿莫西林" << QList<int>{1, 1, 0};
+        QTest::newRow("5: one agent link")
+            << 5 << false << "康达医药" << "SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=1" << "0" << -1 << ""
+            << "txtProName=阿莫仙" << QList<int>{1, 1, 1};
+        QTest::newRow("6: one dosage form with its sections")
+            << 6 << false << "胶囊" << "SELECT group_concat(剂型) FROM DosageStyle WHERE Pro_ID=1" << "片剂" << -1
+            << "片剂" << "cboType=片剂" << QList<int>{1, 1, 1};
+    }
+    void deletes()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, english);
+        QFETCH(QString, entry);
+        QFETCH(QString, check);
+        QFETCH(QString, expect);
+        QFETCH(int, delta);
+        QFETCH(QString, list);
+        QFETCH(QString, display);
+        QFETCH(QList<int>, ids);
+
+        MaintFixture fx;
+        fx.show(tab, english);
+        IListControl &shown = listOf(*fx.w, tab);
+        select(shown, entry);
+        const qlonglong before = fx.totalRows();
+        fx.msgs.clear();
+        fx.w->cmdDel->click();
+
+        QCOMPARE(Shown(fx.msgs), confirmation(entry));
+        QCOMPARE(fx.value(check), expect);
+        QCOMPARE(fx.totalRows() - before, qlonglong(delta));
+        QCOMPARE(Joined(shown), list);
+        QCOMPARE(shown.ListIndex(), list.isEmpty() ? -1 : 0); // the first remaining entry is selected
+        const QString mismatch = DisplayMismatch(*fx.w, display);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE(Module1::glProID, ids[0]);
+        QCOMPARE(Module1::glCommNameID, ids[1]);
+        QCOMPARE(Module1::glManuID, ids[2]);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("typed"); // text typed into the edit field: nothing selected
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");
+
+        const QString none = QStringLiteral("对不起!没有可删除的记录! / %1").arg(kInfo);
+        QTest::newRow("empty list") << 3 << 2 << false << int(vbYes) << none;
+        QTest::newRow("tab 6: no dosage form, though sections are listed") << 3 << 6 << false << int(vbYes) << none;
+        QTest::newRow("nothing selected")
+            << 1 << 1 << true << int(vbYes) << QStringLiteral("对不起!请先指定要删除的记录! / %1").arg(kInfo);
+        QTest::newRow("answer No") << 1 << 5 << false << int(vbNo) << confirmation(QStringLiteral("康达医药"));
+    }
+    void refusals()
+    {
+        QFETCH(int, pick);
+        QFETCH(int, tab);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+
+        MaintFixture fx;
+        fx.pick(pick);
+        fx.show(tab);
+        if (typed)
+            QTest::keyClicks(fx.w->cboSubject->edit(), "x");
+        const QString listBefore = Joined(listOf(*fx.w, tab));
+        const qlonglong before = fx.totalRows();
+        fx.msgs.clear();
+        fx.msgs.answers = {answer};
+        fx.w->cmdDel->click();
+
+        QCOMPARE(Shown(fx.msgs), message);
+        QCOMPARE(fx.totalRows(), before);
+        QCOMPARE(Joined(listOf(*fx.w, tab)), listBefore);
+        QCOMPARE(Module1::glProID, pick);
+    }
+
+    // A failure part-way through a product's rows leaves every row in place
+    // and says why; the list and the display stay as they were.
+    void productDeletedWhollyOrNotAtAll()
+    {
+        MaintFixture fx;
+        fx.db.execute("CREATE TRIGGER keep_products BEFORE DELETE ON ProductName"
+                      " BEGIN SELECT RAISE(ABORT, '商品被锁定'); END");
+        fx.show(1);
+        const qlonglong before = fx.totalRows();
+        fx.msgs.clear();
+        fx.w->cmdDel->click();
+
+        QCOMPARE(fx.msgs.count(), 2);
+        QCOMPARE(fx.msgs.shown[1].style, kInfo);
+        QVERIFY2(fx.msgs.shown[1].prompt.contains("商品被锁定"), qPrintable(fx.msgs.shown[1].prompt));
+        QCOMPARE(fx.totalRows(), before);
+        QCOMPARE(fx.value(kProductRows), QStringLiteral("7"));
+        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("阿莫仙|芬必得|维生素C片"));
+        QCOMPARE(Module1::glProID, 1);
+        QCOMPARE(fx.w->txtProName->text(), QStringLiteral("阿莫仙"));
+    }
+
+    // Quotes and SQL-looking text delete exactly their own row.
+    void quotedValues_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+
+        QTest::newRow("English name") << 1 << true << "INSERT INTO VelmoEName (Pro_ID,EName) VALUES (?,?)"
+                                      << "x' OR '1'='1" << "VelmoEName" << "EName";
+        QTest::newRow("dosage form") << 6 << false << "INSERT INTO DosageStyle (Pro_ID,剂型) VALUES (?,?)"
+                                     << "Children's syrup" << "DosageStyle" << "剂型";
+    }
+    void quotedValues()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, english);
+        QFETCH(QString, insert);
+        QFETCH(QString, value);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+
+        MaintFixture fx;
+        Module1::gDB->Execute(insert, {1, value});
+        Module1::gDB->Execute(insert, {2, value}); // another product's row of the same text stays
+        const QString rows = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Pro_ID=?").arg(table);
+        const QString same = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Pro_ID=? AND %2=?").arg(table, column);
+        const qlonglong product1 = fx.count(rows, {1});
+        fx.show(tab, english);
+        select(listOf(*fx.w, tab), value);
+        fx.msgs.clear();
+        fx.w->cmdDel->click();
+
+        QCOMPARE(Shown(fx.msgs), confirmation(value));
+        QCOMPARE(fx.count(same, {1, value}), 0);
+        QCOMPARE(fx.count(rows, {1}), product1 - 1);
+        QCOMPARE(fx.count(same, {2, value}), 1);
+    }
+
+    // Deleting the only product leaves no current product and an empty display.
+    void lastProduct()
+    {
+        MaintFixture fx(false);
+        fx.input.answers = {InputAnswer{"唯一药品", 0}};
+        fx.w->cmdAdd->click();
+        QVERIFY(Module1::glProID != 0);
+        fx.w->cmdDel->click();
+
+        QCOMPARE(Shown(fx.msgs), confirmation(QStringLiteral("唯一药品")));
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM ProductName"), 0);
+        QCOMPARE(fx.w->cboSubject->ListCount(), 0);
+        QCOMPARE(Module1::glProID, 0);
+        QCOMPARE(fx.w->txtProName->text(), QString());
+    }
+};
+
+QTEST_MAIN(TestDelete)
+#include "test_delete.moc"
