@@ -205,7 +205,13 @@ int Check(const QStringList &args)
     if (args.size() != 1)
         return UsageError();
     std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
-    const QStringList problems = db->IntegrityCheck();
+    QStringList problems;
+    try {
+        problems = db->IntegrityCheck();
+    } catch (const DbError &e) {
+        // The file opened, so a page the check cannot read is damage.
+        return Fail(QStringLiteral("数据库完整性检查未能完成, 文件可能已损坏: %1").arg(e.description()));
+    }
     if (!problems.isEmpty())
         return Fail(QStringLiteral("数据库完整性检查发现问题: %1").arg(problems.join(QStringLiteral("; "))));
     Print(stdout, QStringLiteral("ok\n"));

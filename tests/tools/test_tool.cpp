@@ -24,7 +24,10 @@ struct ToolRun {
     QStringList errLines() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
-ToolRun RunTool(const QStringList &args, const QString &password = kPassword, const QString &workDir = {})
+const QString kTool = QStringLiteral(VELMORA_BIN_DIR "/velmora-db");
+
+ToolRun RunTool(const QStringList &args, const QString &password = kPassword, const QString &workDir = {},
+                const QString &program = kTool)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -32,7 +35,7 @@ ToolRun RunTool(const QStringList &args, const QString &password = kPassword, co
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(VELMORA_BIN_DIR "/velmora-db"), args);
+    p.start(program, args);
     ToolRun r;
     if (!p.waitForFinished(300000)) {
         p.kill();
@@ -83,6 +86,10 @@ private slots:
     void failuresChangeNoFile();
     void wrongPasswordIsReportedWithoutPassword();
     void compactKeepsDataAndBackup();
+    void checkReportsDamage();
+    void passwordSources_data();
+    void passwordSources();
+    void helpDescribesCommands();
     void badUsage_data();
     void badUsage();
 
@@ -378,6 +385,70 @@ void TestTool::compactKeepsDataAndBackup()
     QCOMPARE(RunTool({QStringLiteral("sql"), file, listing}).out, productsBefore);
     QCOMPARE(RunTool({QStringLiteral("sql"), file, forms}).out, formsBefore);
     QCOMPARE(RunTool({QStringLiteral("check"), file}).out, QStringLiteral("ok\n"));
+}
+
+void TestTool::checkReportsDamage()
+{
+    const QString file = path(QStringLiteral("damaged.mdb"));
+    QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(f.size() / 2 / 1024 * 1024 + 100));
+        f.write(QByteArray(64, '\0'));
+    }
+    const ToolRun run = RunTool({QStringLiteral("check"), file});
+    VERIFY_FAILED(run);
+    QVERIFY2(run.err.contains(QStringLiteral("损坏")), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+}
+
+// The password comes from the environment, else from velmora.ini beside the
+// program, else the built-in default; none of them is passed on the command line.
+void TestTool::passwordSources_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("environment wins") << "Env-Pw" << "[Database]\nPassword=Ini-Pw\n" << "Env-Pw";
+    QTest::newRow("ini file") << "" << "[Database]\nPassword=Ini-Pw\n" << "Ini-Pw";
+    QTest::newRow("ini without password") << "" << "[Database]\nPath=other.mdb\n" << "VMTRQLX";
+    QTest::newRow("built-in default") << "" << "" << "VMTRQLX";
+}
+
+void TestTool::passwordSources()
+{
+    QFETCH(QString, environment);
+    QFETCH(QString, ini);
+    QFETCH(QString, expected);
+    QTemporaryDir programDir;
+    const QString program = programDir.filePath(QStringLiteral("velmora-db"));
+    QVERIFY(QFile::copy(kTool, program));
+    if (!ini.isEmpty()) {
+        QFile f(programDir.filePath(QStringLiteral("velmora.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini.toUtf8());
+    }
+    const QString file = programDir.filePath(QStringLiteral("pw.mdb"));
+    const ToolRun run = RunTool({QStringLiteral("create"), file}, environment, {}, program);
+    QCOMPARE(run.code, 0);
+    QVERIFY(!run.out.contains(expected));
+    try {
+        OpenDatabase(file, expected)->Close();
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    QCOMPARE(RunTool({QStringLiteral("check"), file}, environment, {}, program).out, QStringLiteral("ok\n"));
+}
+
+void TestTool::helpDescribesCommands()
+{
+    const ToolRun run = RunTool({QStringLiteral("--help")});
+    QCOMPARE(run.code, 0);
+    QVERIFY(run.err.isEmpty());
+    for (const char *word : {"create [--demo] FILE", "sql FILE STATEMENT [VALUE...]", "compact FILE", "check FILE",
+                             "VELMORA_DB_PASSWORD"})
+        QVERIFY2(run.out.contains(QLatin1String(word)), word);
 }
 
 void TestTool::badUsage_data()
