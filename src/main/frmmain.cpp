@@ -2,6 +2,7 @@
 
 #include "main/frmmain.h"
 
+#include "about/about.h"
 #include "db/module1.h"
 #include "main/artwork.h"
 
@@ -328,11 +329,15 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-// TODO: open the About box once it is available.
-void frmMain::cmdAbout_Click() {}
+void frmMain::cmdAbout_Click()
+{
+    ShowAbout(this);
+}
 
-// TODO: open the help window once it is available.
-void frmMain::cmdHelp_Click() {}
+void frmMain::cmdHelp_Click()
+{
+    ShowHelp(this);
+}
 
 void frmMain::cmdClose_Click()
 {

@@ -1,5 +1,6 @@
 // The two modes, the keys of the main window and closing it.
 
+#include "about/frmhelp.h"
 #include "input/inputseam.h"
 #include "mainfixture.h"
 
@@ -44,6 +45,8 @@ private slots:
     void ctrlTabCyclesSubjectTabs();
     void escPressesSaveOnlyWhileEnabled();
     void enterPressesNoButton();
+    void helpOpensFromF1AndTheButtonAndClosesWithTheWindow();
+    void aboutButtonOpensTheAboutBox();
     void closingReleasesTheDatabaseAndClosesOtherWindows_data();
     void closingReleasesTheDatabaseAndClosesOtherWindows();
 };
@@ -145,6 +148,39 @@ void TestModes::enterPressesNoButton()
         QCOMPARE(spy->count(), 0);
     QCOMPARE(inputs.asked, 0);
     qDeleteAll(spies);
+}
+
+void TestModes::helpOpensFromF1AndTheButtonAndClosesWithTheWindow()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    showActive(w);
+    w.cboSubject->edit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QPointer<frmHelp> help = w.findChild<frmHelp *>();
+    QVERIFY(help && help->isVisible());
+    help->close();
+    w.cmdHelp->click();
+    QVERIFY(help->isVisible());
+
+    w.cmdClose_Click();
+    QVERIFY(!help || !help->isVisible());
+}
+
+void TestModes::aboutButtonOpensTheAboutBox()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.show();
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            shown = QString::fromLatin1(box->metaObject()->className());
+            box->close();
+        }
+    });
+    w.cmdAbout->click();
+    QCOMPARE(shown, QStringLiteral("velmora::frmAbout"));
 }
 
 void TestModes::closingReleasesTheDatabaseAndClosesOtherWindows_data()
