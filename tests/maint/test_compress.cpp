@@ -1,0 +1,65 @@
+// 压缩 from the button: the file is compacted with a backup and browsing and
+// editing go on; a failure leaves the database open under its own name.
+
+#include "maintfixture.h"
+
+#include "db/msgbox.h"
+
+#include <QFileInfo>
+
+using namespace velmora;
+using namespace velmora::test;
+
+class TestCompress : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { qunsetenv("VELMORA_DB_PASSWORD"); }
+
+    void compactsThenBrowsesAndEdits()
+    {
+        MaintFixture fx;
+        qputenv("VELMORA_DB_PASSWORD", TempDb::kPassword.toUtf8());
+        const QString path = QFileInfo(fx.db.path()).absoluteFilePath();
+        fx.w->cmdCompress->click();
+
+        QCOMPARE(Shown(fx.msgs), QStringLiteral("压缩完毕! / %1").arg(vbOKOnly | vbInformation));
+        QVERIFY(QFileInfo::exists(fx.db.dir() + "/velmo.bak"));
+        QVERIFY(!QFileInfo::exists(fx.db.dir() + "/velmo.tmp"));
+        QVERIFY(Module1::gDB && Module1::gDB->IsOpen());
+        QCOMPARE(QFileInfo(Module1::gDB->Name()).absoluteFilePath(), path);
+
+        // The lists still show what they showed; browsing and editing work on the new file.
+        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("阿莫仙|芬必得|维生素C片"));
+        fx.pick(2);
+        QCOMPARE(fx.w->txtCommName->text(), QStringLiteral("布洛芬"));
+        fx.show(1, true);
+        fx.input.answers = {InputAnswer{"Brufen", 0}};
+        fx.w->cmdAdd->click();
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM VelmoEName WHERE Pro_ID=2 AND EName=?", {"Brufen"}), 1);
+        QCOMPARE(fx.w->cboSubject->Text(), QStringLiteral("Brufen"));
+    }
+
+    void failureKeepsTheDatabaseOpen()
+    {
+        MaintFixture fx;
+        qputenv("VELMORA_DB_PASSWORD", "WRONGPW");
+        const QString path = QFileInfo(fx.db.path()).absoluteFilePath();
+        fx.w->cmdCompress->click();
+
+        QCOMPARE(fx.msgs.count(), 1);
+        QCOMPARE(fx.msgs.last().style, vbOKOnly | vbInformation);
+        QVERIFY(fx.msgs.last().prompt != QStringLiteral("压缩完毕!"));
+        QVERIFY(!fx.msgs.last().prompt.contains("WRONGPW"));
+        QVERIFY(!fx.msgs.last().prompt.contains(TempDb::kPassword));
+        QVERIFY(Module1::gDB && Module1::gDB->IsOpen());
+        QCOMPARE(QFileInfo(Module1::gDB->Name()).absoluteFilePath(), path);
+        QVERIFY(!QFileInfo::exists(fx.db.dir() + "/velmo.tmp"));
+
+        fx.pick(3);
+        QCOMPARE(fx.w->txtProName->text(), QStringLiteral("维生素C片"));
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM ProductName"), 3);
+    }
+};
+
+QTEST_MAIN(TestCompress)
+#include "test_compress.moc"
