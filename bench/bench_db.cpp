@@ -3,7 +3,8 @@
 //     stepping the same statement through the engine into a plain vector;
 //  2. a LIKE '*x*' scan over all trade names through the program's matcher,
 //     against the engine's built-in LIKE on the same column.
-// Usage: bench_db [N...] (default 10000 100000); runs 7 times each, prints medians.
+// Usage: bench_db [N...] (default 10000 100000); prints the median of several runs.
+// The catalogues are generated on first use and cached (see catalogue.h).
 
 #include "catalogue.h"
 
@@ -25,6 +26,7 @@ using namespace velmora::bench;
 namespace {
 
 const int kRuns = 7;
+const int kLikeRuns = 25; // the scan is short: more runs for a steady median
 const QString kListSql = QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName ORDER BY ProductName");
 
 void Report(const char *what, double ours, double base, double target)
@@ -71,7 +73,7 @@ void BenchLike(const QString &path)
     }
     std::vector<double> ours, builtin;
     qlonglong ourCount = -1, builtinCount = -2;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kLikeRuns; ++run) {
         ours.push_back(TimeMs([&] {
             auto rs = Module1::gDB->OpenRecordset(
                 QStringLiteral("SELECT COUNT(*) FROM ProductName WHERE ProductName LIKE ?"),

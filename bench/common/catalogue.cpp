@@ -18,6 +18,10 @@ namespace velmora::bench {
 const char kBenchPassword[] = "bench-catalogue";
 
 namespace {
+const int kGeneratorVersion = 1; // raise when the generated content changes
+}
+
+namespace {
 
 class Rng {
 public:
@@ -266,7 +270,8 @@ sqlite3 *OpenRaw(const QString &path)
 
 QString CachedCatalogue(int products, double *seconds)
 {
-    const QString path = QDir(CacheDir()).filePath(QStringLiteral("cat-%1.mdb").arg(products));
+    // The generator's version is part of the name: a changed generator makes new files.
+    const QString path = QDir(CacheDir()).filePath(QStringLiteral("cat-%1-v%2.mdb").arg(products).arg(kGeneratorVersion));
     if (seconds)
         *seconds = 0;
     if (QFileInfo::exists(path))

@@ -17,7 +17,8 @@ extern const char kBenchPassword[];
 // name, one manufacturer and ~2 agents from shared pools, ~2 dosage forms with
 // all eleven sections of 200 to 1,000 Chinese characters. Generated on first
 // use (deterministically) into $VELMORA_BENCH_CACHE or /tmp/velmora-bench and
-// reused after. *seconds gets the generation time, 0 when the file was cached.
+// reused after; about 41 MB per 1,000 products. *seconds gets the generation
+// time, 0 when the file was cached.
 QString CachedCatalogue(int products, double *seconds = nullptr);
 
 // A plain engine connection to a generated file, keyed with kBenchPassword and
