@@ -127,24 +127,34 @@ ListBoxList::ListBoxList(QListView *view) : ModelListControl(new ListModel(view)
     QObject::connect(view_, &QListView::clicked, view_, [this](const QModelIndex &) { click(); });
 }
 
+int selectedRow(const QListView *view)
+{
+    const QModelIndexList sel = view->selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? -1 : sel.first().row();
+}
+
+void showSelectedRow(QListView *view, const ListModel *model, int row)
+{
+    QItemSelectionModel *sm = view->selectionModel();
+    const QSignalBlocker block(sm);
+    if (row < 0 || row >= model->rowCount()) {
+        sm->clear();
+        return;
+    }
+    const QModelIndex idx = model->index(row);
+    sm->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(idx);
+    view->viewport()->update();
+}
+
 int ListBoxList::ListIndex() const
 {
-    const QModelIndexList sel = view_->selectionModel()->selectedIndexes();
-    return sel.isEmpty() ? -1 : sel.first().row();
+    return selectedRow(view_);
 }
 
 void ListBoxList::showIndex(int i)
 {
-    QItemSelectionModel *sm = view_->selectionModel();
-    const QSignalBlocker block(sm);
-    if (i < 0 || i >= ListCount()) {
-        sm->clear();
-        return;
-    }
-    const QModelIndex idx = model_->index(i);
-    sm->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
-    view_->scrollTo(idx);
-    view_->viewport()->update();
+    showSelectedRow(view_, model_, i);
 }
 
 void ListBoxList::SetListIndex(int index)

@@ -67,6 +67,10 @@ private:
     QComboBox *combo_;
 };
 
+// Selection helpers for list views over a ListModel (list box and simple combo).
+int selectedRow(const QListView *view);
+void showSelectedRow(QListView *view, const ListModel *model, int row); // emits no signals
+
 // A list box.
 class ListBoxList : public ModelListControl {
 public:

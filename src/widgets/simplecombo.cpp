@@ -52,23 +52,14 @@ void SimpleCombo::pick(int row)
 
 int SimpleCombo::ListIndex() const
 {
-    const QModelIndexList sel = view_->selectionModel()->selectedIndexes();
-    return sel.isEmpty() ? -1 : sel.first().row();
+    return selectedRow(view_);
 }
 
 void SimpleCombo::showIndex(int i)
 {
-    QItemSelectionModel *sm = view_->selectionModel();
-    const QSignalBlocker block(sm);
-    if (i < 0 || i >= ListCount()) {
-        sm->clear();
-        return;
-    }
-    const QModelIndex idx = model_->index(i);
-    sm->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
-    view_->scrollTo(idx);
-    view_->viewport()->update();
-    edit_->setText(List(i));
+    showSelectedRow(view_, model_, i);
+    if (i >= 0 && i < ListCount())
+        edit_->setText(List(i));
 }
 
 void SimpleCombo::SetListIndex(int index)
