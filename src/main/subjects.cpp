@@ -20,17 +20,6 @@ using namespace Module1;
 
 namespace {
 
-// Freezes the window's drawing while the lists are rebuilt.
-class DrawingFrozen {
-public:
-    explicit DrawingFrozen(QWidget *w) : w_(w), was_(w->updatesEnabled()) { w_->setUpdatesEnabled(false); }
-    ~DrawingFrozen() { w_->setUpdatesEnabled(was_); }
-
-private:
-    QWidget *w_;
-    bool was_;
-};
-
 const QString kCategoriesOfProduct = QStringLiteral(
     "SELECT KindsTable.VelmoKinds,VelmoKinds.MIMSKind_ID FROM VelmoKinds INNER JOIN KindsTable"
     " ON VelmoKinds.MIMSKind_ID = KindsTable.MIMSKind_ID WHERE (((VelmoKinds.Pro_ID)=?)");
@@ -70,7 +59,8 @@ void frmMain::SelectCurrentProduct(bool firstWhenNone)
 
 void frmMain::tbsSubject_Click()
 {
-    const DrawingFrozen frozen(this);
+    // The window repaints only once the handler has returned, so the lists
+    // are rebuilt without flicker and need no freezing of the drawing.
     try {
         ArrangeControls();
         const bool query = !MaintenanceMode();
