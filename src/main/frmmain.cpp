@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 
 namespace velmora {
@@ -73,6 +74,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     createControls();
     createLayout();
     connectHandlers();
+    if (QScreen *screen = this->screen()) // opens centred on the screen
+        move(screen->availableGeometry().center() - rect().center());
     // Key preview: the window sees every key before the focused control does.
     qApp->installEventFilter(this);
 }
