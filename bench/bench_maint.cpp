@@ -6,7 +6,8 @@
 //  3. compaction from the button, in bytes per second of database, against a plain
 //     copy of the same file: target <= 3;
 //  4. emptying the database (清空, confirmed).
-// Usage: bench_maint [N...]; medians of 7 runs (compaction and emptying: one run).
+// Usage: bench_maint [--edits-only] [N...]; medians of 7 runs (compaction and
+// emptying: one run); --edits-only skips compaction and emptying.
 
 #include "catalogue.h"
 
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 #include <stdexcept>
 
 using namespace velmora;
@@ -70,6 +72,7 @@ Figures Measure(frmMain &w, int products)
     });
     std::vector<double> adds;
     w.SelectSubjectTab(kTabVelName);
+    w.cmdAdd_Click(); // warm-up: the first write brings the file's pages in
     for (int run = 0; run < kRuns; ++run) {
         const int before = w.cboSubject->ListCount();
         adds.push_back(TimeMs([&] { w.cmdAdd_Click(); }));
@@ -81,6 +84,8 @@ Figures Measure(frmMain &w, int products)
 
     // Deleting: a generated product (with names, kinds, agents and forms) from the middle of the list.
     std::vector<double> removes;
+    w.cboSubject->SetListIndex(0);
+    w.cmdDel_Click(); // warm-up
     for (int run = 0; run < kRuns; ++run) {
         const int before = w.cboSubject->ListCount();
         w.cboSubject->SetListIndex(before / 2);
@@ -140,8 +145,13 @@ int main(int argc, char **argv)
     });
 
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    bool editsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--edits-only")
+            editsOnly = true;
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = {1000, 100000};
 
@@ -157,6 +167,7 @@ int main(int argc, char **argv)
                 QFile::remove(QDir(workDir).filePath(QStringLiteral("velmo") + QLatin1String(ext)));
             Check(QFile::copy(CachedCatalogue(n), work), "cannot copy the catalogue");
             QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner);
+            ::sync(); // the copy's writing back must not slow the first measurements
 
             Module1::Reset();
             Module1::gDB = OpenDatabase(work, QString::fromLatin1(kBenchPassword));
@@ -164,8 +175,10 @@ int main(int argc, char **argv)
                 frmMain w;
                 w.Form_Load();
                 all.push_back(Measure(w, n));
-                Compact(w, work);
-                Empty(w);
+                if (!editsOnly) {
+                    Compact(w, work);
+                    Empty(w);
+                }
                 Check(failure.isEmpty(), qPrintable(failure));
                 w.Form_Unload();
             }
