@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -114,11 +115,13 @@ Figures benchSize(int products)
     w->resize(w->MinimumOuterSize());
     settle();
 
-    // Switching the current product, between two entries far apart.
-    const int a = w->cboSubject->ListCount() / 3, b = 2 * w->cboSubject->ListCount() / 3;
+    // Switching the current product through entries spread over the whole
+    // list, so the figure is not that of one product's data.
+    const int count = w->cboSubject->ListCount();
+    const int spread = std::min(count, 40);
     std::vector<double> switches;
-    for (int run = 0; run < kRuns; ++run) {
-        const int to = run % 2 ? a : b;
+    for (int run = 0; run < 2 * spread; ++run) {
+        const int to = int((qint64(run % spread) * count) / spread + run / spread) % count;
         switches.push_back(TimeMs([&] {
             w->cboSubject->SetListIndex(to);
             settle();
@@ -129,9 +132,13 @@ Figures benchSize(int products)
     fig.productSwitch = Median(switches);
     std::printf("  %-46s %9.1f ms\n", "switching the current product", fig.productSwitch);
 
-    // The maintenance tabs 2 to 6, one after the other.
+    // The maintenance tabs 2 to 6, one after the other, for products spread
+    // over the list.
     std::vector<double> tabs;
     for (int run = 0; run < kRuns; ++run) {
+        w->SelectSubjectTab(kTabVelName);
+        w->cboSubject->SetListIndex(int((qint64(run) * count) / kRuns));
+        settle();
         tabs.push_back(TimeMs([&] {
             for (int tab = kTabCommName; tab <= kTabResult; ++tab) {
                 w->SelectSubjectTab(tab);
