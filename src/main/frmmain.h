@@ -108,6 +108,8 @@ public:
     // ---- start-up, modes, keys, closing ----
     void Form_Load();
     void optAction_Click(int index);
+    // Every key pressed in the window, before the focused control sees it
+    // (key: a Qt::Key; Ctrl+Tab moves to the next subject tab).
     void Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void Form_Unload();
     void cmdClose_Click();
