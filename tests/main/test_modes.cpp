@@ -43,6 +43,7 @@ private slots:
     void modeSwitchSetsCommandsAndKeepsTabAndProduct();
     void ctrlTabCyclesSubjectTabs_data();
     void ctrlTabCyclesSubjectTabs();
+    void clickingATabFillsItOnce();
     void escPressesSaveOnlyWhileEnabled();
     void enterPressesNoButton();
     void helpOpensFromF1AndTheButtonAndClosesWithTheWindow();
@@ -110,6 +111,24 @@ void TestModes::ctrlTabCyclesSubjectTabs()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(w.SubjectTab(), to);
     QCOMPARE(fills.count(), from == to ? 0 : 1);
+}
+
+void TestModes::clickingATabFillsItOnce()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.optAction[1]->setChecked(true);
+    showActive(w);
+    QSignalSpy fills(w.cboSubject->model(), &QAbstractItemModel::modelReset);
+    QTest::mouseClick(w.tbsSubject, Qt::LeftButton, {}, w.tbsSubject->tabRect(kTabManufacturer - 1).center());
+    QCOMPARE(w.SubjectTab(), int(kTabManufacturer));
+    QCOMPARE(fills.count(), 1);
+    QCOMPARE(Entries(*w.cboSubject), (QStringList{"华北制药", "中美史克"}));
+
+    // The detail page strip likewise.
+    QTest::mouseClick(w.tbsDetail, Qt::LeftButton, {}, w.tbsDetail->tabRect(kPageOther - 1).center());
+    QCOMPARE(w.DetailPage(), int(kPageOther));
+    QCOMPARE(w.cboDetailList->ListCount(), 11);
 }
 
 void TestModes::escPressesSaveOnlyWhileEnabled()
