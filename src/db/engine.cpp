@@ -183,6 +183,11 @@ public:
             // Attached without a key, the copy takes the key of this database.
             Run(*conn_, QStringLiteral("ATTACH DATABASE ? AS velmora_export"), {destPath});
             attached = true;
+            // The copy is a new file that is synced, checked and only then swapped in,
+            // so it needs no journal; a large cache keeps index building in memory.
+            Run(*conn_, QStringLiteral("PRAGMA velmora_export.journal_mode = OFF"));
+            Run(*conn_, QStringLiteral("PRAGMA velmora_export.synchronous = OFF"));
+            Run(*conn_, QStringLiteral("PRAGMA velmora_export.cache_size = -131072"));
             Run(*conn_, QStringLiteral("SELECT sqlcipher_export('velmora_export')"));
             Run(*conn_, QStringLiteral("DETACH DATABASE velmora_export"));
             attached = false;

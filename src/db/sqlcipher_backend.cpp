@@ -413,6 +413,10 @@ std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &p
     } else {
         probe(raw, path);
     }
+    // The file is encrypted, so freed pages need not be overwritten: without this,
+    // emptying a large catalogue rewrites (and journals) every freed page.
+    // Compaction drops the free pages.
+    Run(*conn, QStringLiteral("PRAGMA secure_delete = OFF"));
     return conn;
 }
 

@@ -49,8 +49,11 @@ QString AgentContactBlock(const Recordset &row)
 void frmMain::LoadProductInfo()
 {
     if (glProID == 0) {
+        // The whole column empties, the manufacturer too: with no product there is
+        // nothing to show beside it.
         txtProName->clear();
         txtCommName->clear();
+        txtManufacturer->clear();
         lstENameList->Clear();
         lstMIMSList->Clear();
         cboTypeList->Clear();

@@ -151,10 +151,12 @@ void TestDisplay::noProductEmptiesTheColumnAndKeepsThePage()
     MainFixture f;
     frmMain &w = *f.w;
     w.SelectDetailPage(kPageOther);
+    QVERIFY(!w.txtManufacturer->text().isEmpty()); // the first product has a manufacturer
     Module1::glProID = 0;
     w.LoadProductInfo();
     QCOMPARE(w.txtProName->text(), QString());
     QCOMPARE(w.txtCommName->text(), QString());
+    QCOMPARE(w.txtManufacturer->text(), QString());
     QCOMPARE(w.lstENameList->ListCount() + w.lstMIMSList->ListCount() + w.cboTypeList->ListCount()
                  + w.cboDetailList->ListCount(),
              0);
