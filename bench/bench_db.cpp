@@ -6,11 +6,11 @@
 // Usage: bench_db [N...] (default 10000 100000); prints the median of several runs.
 // The catalogues are generated on first use and cached (see catalogue.h).
 
+#include "benchmain.h"
 #include "catalogue.h"
 
 #include "db/filllist.h"
 #include "db/module1.h"
-#include "db/msgbox.h"
 #include "widgets/listcontrols.h"
 
 #include <QApplication>
@@ -29,13 +29,6 @@ const int kRuns = 7;
 const int kLikeRuns = 25; // the scan is short: more runs for a steady median
 const QString kListSql = QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName ORDER BY ProductName");
 
-void Report(const char *what, double ours, double base, double target)
-{
-    const double ratio = base > 0 ? ours / base : 0;
-    std::printf("  %-44s %9.1f ms  baseline %9.1f ms  ratio %.2f  (target <= %.1f)  %s\n", what, ours, base,
-                ratio, target, ratio <= target ? "ok" : "MISSED");
-}
-
 void BenchList(int products)
 {
     QComboBox combo;
@@ -50,16 +43,11 @@ void BenchList(int products)
             throw std::runtime_error("the combo box did not get every product");
 
         std::vector<ListEntry> rows;
-        plain.push_back(TimeMs([&] {
-            auto rs = Module1::gDB->OpenRecordset(kListSql, {}, dbReadOnly);
-            for (; !rs->Eof(); rs->MoveNext())
-                rows.push_back(ListEntry{rs->Value(0).toString(), qint32(rs->Value(1).toInt())});
-            rs->Close();
-        }));
+        plain.push_back(TimeMs([&] { rows = StepRows(kListSql); }));
         if (int(rows.size()) != products)
             throw std::runtime_error("the engine did not return every product");
     }
-    Report("trade-name list: FillList into QComboBox", Median(fill), Median(plain), 1.5);
+    ReportAgainst("trade-name list: FillList into QComboBox", 44, Median(fill), "baseline", Median(plain), 1.5);
 }
 
 void BenchLike(const QString &path)
@@ -91,54 +79,26 @@ void BenchLike(const QString &path)
     if (ourCount != builtinCount)
         throw std::runtime_error("the two LIKE scans disagree");
     std::printf("  (%lld trade names contain 素)\n", ourCount);
-    Report("LIKE '*素*' over trade names: our matcher", Median(ours), Median(builtin), 2.0);
+    ReportAgainst("LIKE '*素*' over trade names: our matcher", 44, Median(ours), "baseline", Median(builtin), 2.0);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    // A message box here means a failed fill: report it and stop.
-    QString failure;
-    SetMsgBoxHandler([&](const QString &prompt, int, const QString &) {
-        failure = prompt;
-        return int(vbOK);
+    // A message box here means a failed fill: it is reported and stops the run.
+    BenchMain bench(argc, argv, "bench_db", {10000, 100000});
+    return bench.ForEachSize([](int n) {
+        double generated = 0;
+        const QString path = CachedCatalogue(n, &generated);
+        std::printf("N = %d products (%s, %.0f MB%s)\n", n, qPrintable(path),
+                    double(QFileInfo(path).size()) / (1024.0 * 1024.0),
+                    generated > 0 ? qPrintable(QStringLiteral(", generated in %1 s").arg(generated, 0, 'f', 1))
+                                  : ", cached");
+        Module1::gDB = OpenDatabase(path, QString::fromLatin1(kBenchPassword));
+        BenchList(n);
+        BenchLike(path);
+        Module1::gDB->Close();
+        Module1::gDB.reset();
     });
-
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {10000, 100000};
-
-    try {
-        for (int n : sizes) {
-            if (n <= 0)
-                throw std::runtime_error("sizes must be positive numbers");
-            double generated = 0;
-            const QString path = CachedCatalogue(n, &generated);
-            std::printf("N = %d products (%s, %.0f MB%s)\n", n, qPrintable(path),
-                        double(QFileInfo(path).size()) / (1024.0 * 1024.0),
-                        generated > 0 ? qPrintable(QStringLiteral(", generated in %1 s").arg(generated, 0, 'f', 1))
-                                      : ", cached");
-            Module1::gDB = OpenDatabase(path, QString::fromLatin1(kBenchPassword));
-            BenchList(n);
-            BenchLike(path);
-            Module1::gDB->Close();
-            Module1::gDB.reset();
-            if (!failure.isEmpty())
-                throw std::runtime_error(failure.toStdString());
-        }
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "bench_db: %s\n", qPrintable(e.description()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_db: %s\n", e.what());
-        return 1;
-    }
-    return 0;
 }

@@ -9,10 +9,10 @@
 // Usage: bench_maint [--edits-only] [N...]; medians of 7 runs (compaction and
 // emptying: one run); --edits-only skips compaction and emptying.
 
+#include "benchmain.h"
 #include "catalogue.h"
 
 #include "db/module1.h"
-#include "db/msgbox.h"
 #include "input/inputseam.h"
 #include "main/frmmain.h"
 
@@ -130,70 +130,50 @@ void Empty(frmMain &w)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
     // Confirmations are answered Yes; any other box is a failure, reported at the end of its step.
-    QString failure;
-    SetMsgBoxHandler([&](const QString &prompt, int style, const QString &) {
-        if ((style & 7) == vbYesNo)
-            return int(vbYes);
-        if (prompt != QStringLiteral("压缩完毕!"))
-            failure = prompt;
-        return int(vbOK);
-    });
-
-    std::vector<int> sizes;
-    bool editsOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--edits-only")
-            editsOnly = true;
-        else
-            sizes.push_back(std::atoi(argv[i]));
-    }
-    if (sizes.empty())
-        sizes = {1000, 100000};
+    BenchMain bench(argc, argv, "bench_maint", {1000, 100000}, {"--edits-only"});
+    bench.AnswerConfirmationsYes();
+    bench.AllowMessage(QStringLiteral("压缩完毕!"));
+    const bool editsOnly = bench.Switch("--edits-only");
 
     const QString workDir = QDir::temp().filePath(QStringLiteral("velmora-bench-maint"));
     QDir().mkpath(workDir);
+    const auto removeWorkFiles = [&] {
+        for (const char *ext : {".mdb", ".bak", ".tmp"})
+            QFile::remove(QDir(workDir).filePath(QStringLiteral("velmo") + QLatin1String(ext)));
+    };
     std::vector<Figures> all;
-    try {
-        for (int n : sizes) {
-            Check(n > 0, "sizes must be positive numbers");
-            std::printf("%d products\n", n);
-            const QString work = QDir(workDir).filePath(QStringLiteral("velmo.mdb"));
-            for (const char *ext : {".mdb", ".bak", ".tmp"})
-                QFile::remove(QDir(workDir).filePath(QStringLiteral("velmo") + QLatin1String(ext)));
-            Check(QFile::copy(CachedCatalogue(n), work), "cannot copy the catalogue");
-            QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner);
-            ::sync(); // the copy's writing back must not slow the first measurements
+    const int rc = bench.ForEachSize([&](int n) {
+        std::printf("%d products\n", n);
+        const QString work = QDir(workDir).filePath(QStringLiteral("velmo.mdb"));
+        removeWorkFiles();
+        Check(QFile::copy(CachedCatalogue(n), work), "cannot copy the catalogue");
+        QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner);
+        ::sync(); // the copy's writing back must not slow the first measurements
 
-            Module1::Reset();
-            Module1::gDB = OpenDatabase(work, QString::fromLatin1(kBenchPassword));
-            {
-                frmMain w;
-                w.Form_Load();
-                all.push_back(Measure(w, n));
-                if (!editsOnly) {
-                    Compact(w, work);
-                    Empty(w);
-                }
-                Check(failure.isEmpty(), qPrintable(failure));
-                w.Form_Unload();
+        Module1::Reset();
+        Module1::gDB = OpenDatabase(work, QString::fromLatin1(kBenchPassword));
+        {
+            frmMain w;
+            w.Form_Load();
+            all.push_back(Measure(w, n));
+            if (!editsOnly) {
+                Compact(w, work);
+                Empty(w);
             }
-            Module1::Reset();
-            for (const char *ext : {".mdb", ".bak", ".tmp"})
-                QFile::remove(QDir(workDir).filePath(QStringLiteral("velmo") + QLatin1String(ext)));
+            bench.ThrowIfFailed();
+            w.Form_Unload();
         }
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_maint: %s\n", e.what());
-        return 1;
-    }
+        Module1::Reset();
+        removeWorkFiles();
+    });
+    if (rc != 0)
+        return rc;
 
     if (all.size() >= 2) {
         const Figures &small = all.front(), &large = all.back();
         const double addRatio = large.add / small.add, delRatio = large.remove / small.remove;
+        const std::vector<int> &sizes = bench.Sizes();
         std::printf("%d against %d products: add %.2f, delete %.2f (target <= 1.5) %s\n", sizes.back(),
                     sizes.front(), addRatio, delRatio, addRatio <= 1.5 && delRatio <= 1.5 ? "ok" : "MISSED");
     }

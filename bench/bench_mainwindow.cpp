@@ -14,11 +14,11 @@
 // largest size at most 3 times start-up at the smallest.
 // Usage: bench_mainwindow [N...]; prints medians.
 
+#include "benchmain.h"
 #include "catalogue.h"
 
 #include "app/startup.h"
 #include "db/module1.h"
-#include "db/msgbox.h"
 #include "main/frmmain.h"
 
 #include <QApplication>
@@ -71,26 +71,6 @@ void closeWindow(frmMain *w)
     w->close(); // closes the database too
     settle();
     Module1::Reset();
-}
-
-// Steps a statement into a plain vector: the floor for filling a list.
-double plainSteps(const QString &sql)
-{
-    std::vector<ListEntry> rows;
-    return TimeMs([&] {
-        auto rs = Module1::gDB->OpenRecordset(sql, {}, dbReadOnly);
-        const bool two = rs->FieldCount() > 1;
-        for (; !rs->Eof(); rs->MoveNext())
-            rows.push_back(ListEntry{rs->Value(0).toString(), two ? qint32(rs->Value(1).toInt()) : 0});
-        rs->Close();
-    });
-}
-
-void reportRatio(const char *what, double ours, double base, double target)
-{
-    const double ratio = base > 0 ? ours / base : 0;
-    std::printf("  %-46s %9.1f ms  vector %9.1f ms  ratio %.2f  (target <= %.1f)  %s\n", what, ours, base, ratio,
-                target, ratio <= target ? "ok" : "MISSED");
 }
 
 Figures benchSize(int products)
@@ -176,9 +156,10 @@ Figures benchSize(int products)
                 w->SelectSubjectTab(list.tab);
                 settle();
             }));
-            plain.push_back(plainSteps(list.sql));
+            std::vector<ListEntry> rows; // freed outside the timing
+            plain.push_back(TimeMs([&] { rows = StepRows(list.sql); }));
         }
-        reportRatio(list.what, Median(ours), Median(plain), 1.5);
+        ReportAgainst(list.what, 46, Median(ours), "vector", Median(plain), 1.5);
     }
 
     // A query on the first Chinese MIMS category.
@@ -219,45 +200,19 @@ void reportScaling(const char *what, double small, double large, double target)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // A message box here means a failure: it is reported and stops the run.
+    BenchMain bench(argc, argv, "bench_mainwindow", {1000, 100000});
+    std::map<int, Figures> figures;
+    const int rc = bench.ForEachSize([&](int n) { figures[n] = benchSize(n); });
+    if (rc != 0)
+        return rc;
 
-    // A message box here means a failure: report it and stop.
-    QString failure;
-    SetMsgBoxHandler([&](const QString &prompt, int, const QString &) {
-        failure = prompt;
-        return int(vbOK);
-    });
-
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {1000, 100000};
-
-    try {
-        std::map<int, Figures> figures;
-        for (int n : sizes) {
-            if (n <= 0)
-                throw std::runtime_error("sizes must be positive numbers");
-            figures[n] = benchSize(n);
-            if (!failure.isEmpty())
-                throw std::runtime_error(failure.toStdString());
-        }
-        if (figures.size() > 1) {
-            const Figures &small = figures.begin()->second, &large = figures.rbegin()->second;
-            std::printf("N = %d against N = %d\n", figures.rbegin()->first, figures.begin()->first);
-            reportScaling("start-up", small.startup, large.startup, 3.0);
-            reportScaling("switching the current product", small.productSwitch, large.productSwitch, 1.5);
-            reportScaling("maintenance tabs 2 to 6", small.maintenanceTabs, large.maintenanceTabs, 1.5);
-        }
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "bench_mainwindow: %s\n", qPrintable(e.description()));
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_mainwindow: %s\n", e.what());
-        return 1;
+    if (figures.size() > 1) {
+        const Figures &small = figures.begin()->second, &large = figures.rbegin()->second;
+        std::printf("N = %d against N = %d\n", figures.rbegin()->first, figures.begin()->first);
+        reportScaling("start-up", small.startup, large.startup, 3.0);
+        reportScaling("switching the current product", small.productSwitch, large.productSwitch, 1.5);
+        reportScaling("maintenance tabs 2 to 6", small.maintenanceTabs, large.maintenanceTabs, 1.5);
     }
     return 0;
 }
