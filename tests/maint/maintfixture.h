@@ -2,29 +2,24 @@
 // The main window on the sample database with the input dialog answered from
 // a script, and helpers to read the database, the lists and the display.
 
+#include "../main/mainfixture.h"
+
 #include "db/module1.h"
+#include "db/msgbox.h"
 #include "input/frminput.h"
 #include "input/inputseam.h"
 #include "../input/inputdriver.h"
-#include "main/frmmain.h"
-#include "msgboxrecorder.h"
-#include "tempdb.h"
 #include "widgets/simplecombo.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QLineEdit>
-#include <QListView>
-#include <QRadioButton>
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 namespace velmora::test {
+
+// The style of the program's information boxes.
+const int kInfo = vbOKOnly | vbInformation;
 
 // Answers the input dialog from a queue and records what was asked. With an
 // empty queue the real dialog runs.
@@ -45,14 +40,10 @@ struct ScriptedInput {
     InputRunner previous;
 };
 
-struct MaintFixture {
-    explicit MaintFixture(bool withSampleData = true) : db(withSampleData)
-    {
-        db.install();
-        w = std::make_unique<frmMain>();
-        w->Form_Load();
-        msgs.clear();
-    }
+// The main window's fixture with the messages of loading cleared and the
+// input dialog scripted.
+struct MaintFixture : MainFixture {
+    explicit MaintFixture(bool withSampleData = true) : MainFixture(withSampleData) { msgs.clear(); }
 
     // Selects a tab (and the language option first), as the user does.
     void show(int tab, bool english = false)
@@ -61,13 +52,11 @@ struct MaintFixture {
         w->SelectSubjectTab(tab);
     }
 
-    // Makes product id current through the trade-name list, as a user's pick does.
+    // Makes product id current through the Chinese trade-name list, as a user's pick does.
     void pick(qint32 id)
     {
         show(kTabVelName);
-        for (int i = 0; i < w->cboSubject->ListCount(); ++i)
-            if (w->cboSubject->ItemData(i) == id)
-                w->cboSubject->SetListIndex(i);
+        PickProduct(*w, id);
         QCOMPARE(Module1::glProID, id);
     }
 
@@ -80,6 +69,12 @@ struct MaintFixture {
     }
     qlonglong count(const QString &sql, const Params &params = {}) const { return value(sql, params).toLongLong(); }
 
+    // The newest id of a table's key, standing for "the row just added".
+    qint32 newest(const char *key, const char *table) const
+    {
+        return qint32(count(QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(key), QLatin1String(table))));
+    }
+
     // Rows of all nine data tables together.
     qlonglong totalRows() const
     {
@@ -90,18 +85,22 @@ struct MaintFixture {
         return n;
     }
 
-    TempDb db;
-    MsgBoxRecorder msgs;
     ScriptedInput input;
-    std::unique_ptr<frmMain> w; // destroyed first: before the database goes
 };
 
+// A list's entries joined by '|'.
 inline QString Joined(const IListControl &list)
 {
-    QStringList out;
+    return Entries(list).join(QLatin1Char('|'));
+}
+
+// Selects the entry with this text in a list (runs its click handling).
+inline void SelectEntry(IListControl &list, const QString &entry)
+{
     for (int i = 0; i < list.ListCount(); ++i)
-        out << list.List(i);
-    return out.join(QLatin1Char('|'));
+        if (list.List(i) == entry)
+            return list.SetListIndex(i);
+    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(entry)));
 }
 
 // The messages shown, one per line: "prompt / style".

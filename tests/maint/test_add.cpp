@@ -3,21 +3,12 @@
 
 #include "maintfixture.h"
 
-#include "db/msgbox.h"
-
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-const int kInfo = vbOKOnly | vbInformation;
 const QString kNoProduct = QStringLiteral("对不起!您必须先指定商品名!");
 const QString kAlready = QStringLiteral("对不起!您输入的信息已经存在!");
-
-// The newest id of a table's key, standing for "the row just added".
-qint32 newest(const MaintFixture &fx, const char *key, const char *table)
-{
-    return qint32(fx.count(QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(key), QLatin1String(table))));
-}
 } // namespace
 
 class TestAdd : public QObject {
@@ -127,9 +118,9 @@ private slots:
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 
         const qint32 expected[3] = {
-            ids[0] < 0 ? newest(fx, "Pro_ID", "ProductName") : ids[0],
-            ids[1] < 0 ? newest(fx, "CommName_ID", "CommonNames") : ids[1],
-            ids[2] < 0 ? newest(fx, "Manu_ID", "Manufacturer") : ids[2],
+            ids[0] < 0 ? fx.newest("Pro_ID", "ProductName") : ids[0],
+            ids[1] < 0 ? fx.newest("CommName_ID", "CommonNames") : ids[1],
+            ids[2] < 0 ? fx.newest("Manu_ID", "Manufacturer") : ids[2],
         };
         QCOMPARE(Module1::glProID, expected[0]);
         QCOMPARE(Module1::glCommNameID, expected[1]);

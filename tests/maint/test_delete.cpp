@@ -3,13 +3,10 @@
 
 #include "maintfixture.h"
 
-#include "db/msgbox.h"
-
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-const int kInfo = vbOKOnly | vbInformation;
 const int kAsk = vbYesNo | vbQuestion;
 
 QString confirmation(const QString &entry)
@@ -21,14 +18,6 @@ IListControl &listOf(frmMain &w, int tab)
 {
     return tab == kTabResult ? static_cast<IListControl &>(*w.cboVelTypeList)
                              : static_cast<IListControl &>(*w.cboSubject);
-}
-
-void select(IListControl &list, const QString &entry)
-{
-    for (int i = 0; i < list.ListCount(); ++i)
-        if (list.List(i) == entry)
-            return list.SetListIndex(i);
-    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(entry)));
 }
 
 const char *kProductRows = "SELECT (SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=1)"
@@ -91,7 +80,7 @@ private slots:
         MaintFixture fx;
         fx.show(tab, english);
         IListControl &shown = listOf(*fx.w, tab);
-        select(shown, entry);
+        SelectEntry(shown, entry);
         const qlonglong before = fx.totalRows();
         fx.msgs.clear();
         fx.w->cmdDel->click();
@@ -201,7 +190,7 @@ private slots:
         const QString same = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Pro_ID=? AND %2=?").arg(table, column);
         const qlonglong product1 = fx.count(rows, {1});
         fx.show(tab, english);
-        select(listOf(*fx.w, tab), value);
+        SelectEntry(listOf(*fx.w, tab), value);
         fx.msgs.clear();
         fx.w->cmdDel->click();
 

@@ -3,28 +3,15 @@
 
 #include "maintfixture.h"
 
-#include "db/msgbox.h"
-
 using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-const int kInfo = vbOKOnly | vbInformation;
-
 // The product's kind links as "id:language" in id order.
 const char *kKindLinks =
     "SELECT group_concat(k) FROM (SELECT VelmoKinds.MIMSKind_ID || ':' || LanguageE AS k FROM VelmoKinds"
     " INNER JOIN KindsTable ON VelmoKinds.MIMSKind_ID=KindsTable.MIMSKind_ID WHERE Pro_ID=1"
     " ORDER BY VelmoKinds.MIMSKind_ID)";
-
-// Selects the entry with this text in a list (runs its click handling).
-void select(IListControl &list, const QString &entry)
-{
-    for (int i = 0; i < list.ListCount(); ++i)
-        if (list.List(i) == entry)
-            return list.SetListIndex(i);
-    QFAIL(qPrintable(QStringLiteral("no entry %1").arg(entry)));
-}
 } // namespace
 
 class TestUpdate : public QObject {
@@ -96,7 +83,7 @@ private slots:
 
         MaintFixture fx;
         fx.show(tab, english);
-        select(*fx.w->cboSubject, entry);
+        SelectEntry(*fx.w->cboSubject, entry);
         const qlonglong before = fx.totalRows();
         fx.input.answers = {InputAnswer{answer, id}};
         fx.w->cmdSave->click();
@@ -114,12 +101,13 @@ private slots:
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         if (tab > 1) // the entry carries the id of the value it now stands for
             QCOMPARE(fx.w->cboSubject->ItemData(fx.w->cboSubject->ListIndex()),
-                     id ? id : qint32(fx.count(tab == 2 ? "SELECT MAX(CommName_ID) FROM CommonNames"
-                                                 : tab == 3 ? "SELECT MAX(MIMSKind_ID) FROM KindsTable"
-                                                            : "SELECT MAX(Manu_ID) FROM Manufacturer")));
+                     id         ? id
+                     : tab == 2 ? fx.newest("CommName_ID", "CommonNames")
+                     : tab == 3 ? fx.newest("MIMSKind_ID", "KindsTable")
+                                : fx.newest("Manu_ID", "Manufacturer"));
         QCOMPARE(Module1::glProID, ids[0]);
-        QCOMPARE(Module1::glCommNameID, ids[1] < 0 ? qint32(fx.count("SELECT MAX(CommName_ID) FROM CommonNames")) : ids[1]);
-        QCOMPARE(Module1::glManuID, ids[2] < 0 ? qint32(fx.count("SELECT MAX(Manu_ID) FROM Manufacturer")) : ids[2]);
+        QCOMPARE(Module1::glCommNameID, ids[1] < 0 ? fx.newest("CommName_ID", "CommonNames") : ids[1]);
+        QCOMPARE(Module1::glManuID, ids[2] < 0 ? fx.newest("Manu_ID", "Manufacturer") : ids[2]);
     }
 
     // Messages, refusals and the cases where nothing happens.
@@ -228,8 +216,8 @@ private slots:
         MaintFixture fx;
         Module1::gDB->Execute("INSERT INTO DosageStyle (Pro_ID,剂型) VALUES (1,?)", {"Children's syrup"});
         fx.show(6);
-        select(*fx.w->cboVelTypeList, form);
-        select(*fx.w->cboSubject, QStringLiteral("适应症"));
+        SelectEntry(*fx.w->cboVelTypeList, form);
+        SelectEntry(*fx.w->cboSubject, QStringLiteral("适应症"));
         fx.w->txtComment->setPlainText(QStringLiteral("  成人一次1片。\n儿童减半。  "));
         fx.w->cmdSave->click();
         QCOMPARE(Shown(fx.msgs), QString());
@@ -245,7 +233,7 @@ private slots:
         Module1::gDB->Execute("INSERT INTO VelmoEName (Pro_ID,EName) VALUES (1,?)", {"Parkinson's"});
         fx.w->LoadProductInfo();
         fx.show(1, true);
-        select(*fx.w->cboSubject, QStringLiteral("Parkinson's"));
+        SelectEntry(*fx.w->cboSubject, QStringLiteral("Parkinson's"));
         fx.input.answers = {InputAnswer{"O'Neil's' OR '1'='1", 0}};
         fx.w->cmdSave->click();
         QCOMPARE(Shown(fx.msgs), QString());
