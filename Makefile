@@ -16,11 +16,14 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Creates the demo database beside the program if there is none (never overwrites), then starts it.
-run: build
+# Builds the program and the tool only, creates the demo database beside the program if
+# there is none (never overwrites), then starts the program.
+run: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target velmora velmora-db
 	@if [ -n "$$VELMORA_DB" ] && [ ! -e "$$VELMORA_DB" ]; then $(BIN)/velmora-db create --demo "$$VELMORA_DB"; fi
 	@if [ -z "$$VELMORA_DB" ] && [ ! -e $(DB_FILE) ]; then $(BIN)/velmora-db create --demo $(DB_FILE); fi
-	@if [ -x $(BIN)/velmora ]; then $(BIN)/velmora; else echo "The database is ready at $(DB_FILE); the main window is not built yet."; fi
+	@$(BIN)/velmora
 
 test: deps test-plain test-asan
 
