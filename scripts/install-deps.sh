@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libsqlcipher-dev sqlcipher
+  libicu-dev
   fonts-wqy-microhei
 )
 

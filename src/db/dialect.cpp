@@ -152,10 +152,16 @@ private:
     std::vector<int> sig_;
 };
 
-// Every ORDER BY term sorts in pinyin order, keeping its ASC/DESC.
+// Every ORDER BY term sorts in pinyin order, keeping its ASC/DESC. A term is
+// wrapped in the sort-key function, so the sort compares precomputed keys; a
+// column number, and any term of a compound SELECT (whose ORDER BY must name
+// result columns), gets the collation instead.
 void collateOrderBy(Statement &st)
 {
     const QString collate = QStringLiteral(" COLLATE ") + QLatin1String(kZhCollation);
+    bool compound = false;
+    for (int k = 0; k < st.count(); ++k)
+        compound = compound || st.isWord(k, "UNION") || st.isWord(k, "INTERSECT") || st.isWord(k, "EXCEPT");
     for (int k = 0; k + 1 < st.count(); ++k) {
         if (!st.isWord(k, "ORDER") || !st.isWord(k + 1, "BY"))
             continue;
@@ -174,7 +180,13 @@ void collateOrderBy(Statement &st)
             if (last >= termStart && !hasCollate) {
                 if (last > termStart && (st.isWord(last, "ASC") || st.isWord(last, "DESC")))
                     --last;
-                st.at(last).suffix += collate;
+                const bool position = last == termStart && st.at(termStart).kind == Token::Number;
+                if (compound || position) {
+                    st.at(last).suffix += collate;
+                } else {
+                    st.at(termStart).text.prepend(QLatin1String(kZhSortKey) + u'(');
+                    st.at(last).suffix += u')';
+                }
             }
             termStart = e + 1;
             if (atEnd)

@@ -9,6 +9,8 @@ namespace velmora {
 // Name of the collation that sorts text in Simplified Chinese (pinyin) order;
 // every ORDER BY term gets it.
 inline constexpr const char kZhCollation[] = "velmora_zh";
+// Function giving a text's pinyin sort key (as a blob), for ORDER BY terms.
+inline constexpr const char kZhSortKey[] = "velmora_sortkey";
 
 struct Translation {
     QString sql;          // the statement in the engine's dialect

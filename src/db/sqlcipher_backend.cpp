@@ -59,22 +59,6 @@ void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
                             [](void *p) { delete static_cast<LikePattern *>(p); });
 }
 
-void toUtf16(const void *text, int bytes, QVarLengthArray<char16_t, 256> &out)
-{
-    const auto *p = static_cast<const unsigned char *>(text);
-    const auto *end = p + bytes;
-    out.clear();
-    while (p < end) {
-        const char32_t c = NextCodePoint(p, end);
-        if (c < 0x10000) {
-            out.append(char16_t(c));
-        } else {
-            out.append(QChar::highSurrogate(c));
-            out.append(QChar::lowSurrogate(c));
-        }
-    }
-}
-
 // Pinyin order; texts the collator deems equal fall back to byte order so the
 // order is total and the same on every run.
 int zhCompare(void *arg, int n1, const void *p1, int n2, const void *p2)
@@ -83,14 +67,41 @@ int zhCompare(void *arg, int n1, const void *p1, int n2, const void *p2)
     const int bytes = common ? std::memcmp(p1, p2, size_t(common)) : 0;
     if (bytes == 0 && n1 == n2)
         return 0;
-    QVarLengthArray<char16_t, 256> a, b;
-    toUtf16(p1, n1, a);
-    toUtf16(p2, n2, b);
-    const int r = static_cast<const QCollator *>(arg)->compare(QStringView(a.data(), a.size()),
-                                                              QStringView(b.data(), b.size()));
-    if (r != 0)
-        return r;
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(static_cast<const UCollator *>(arg), static_cast<const char *>(p1), n1,
+                                                static_cast<const char *>(p2), n2, &status);
+    if (U_SUCCESS(status) && r != UCOL_EQUAL)
+        return r == UCOL_LESS ? -1 : 1;
     return bytes != 0 ? bytes : n1 - n2;
+}
+
+// velmora_sortkey(text): the text's pinyin sort key followed by its own bytes, as a
+// blob. ORDER BY sorts on it with plain byte compares, computing each key once per
+// row instead of running the collator in every comparison of the sort; the order
+// is the same as the collation's. Other values are returned as they are.
+void sortKeyFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    // The UTF-16 form is only valid until the value is read in another form.
+    const auto *text16 = static_cast<const UChar *>(sqlite3_value_text16(argv[0]));
+    const int len16 = sqlite3_value_bytes16(argv[0]) / int(sizeof(UChar));
+    const auto *coll = static_cast<const UCollator *>(sqlite3_user_data(ctx));
+    QVarLengthArray<uint8_t, 512> buf(512);
+    int keyLen = ucol_getSortKey(coll, text16, len16, buf.data(), int(buf.size()));
+    if (keyLen > int(buf.size())) {
+        buf.resize(keyLen);
+        keyLen = ucol_getSortKey(coll, text16, len16, buf.data(), int(buf.size()));
+    }
+    // The key ends in a 0 byte that occurs nowhere else in it, so the text's
+    // bytes after it only decide between texts with equal keys.
+    const auto *utf8 = sqlite3_value_text(argv[0]);
+    const int len8 = sqlite3_value_bytes(argv[0]);
+    buf.resize(keyLen + len8);
+    std::memcpy(buf.data() + keyLen, utf8, size_t(len8));
+    sqlite3_result_blob(ctx, buf.data(), int(buf.size()), SQLITE_TRANSIENT);
 }
 
 void registerFunctions(Connection &conn)
@@ -99,8 +110,13 @@ void registerFunctions(Connection &conn)
     // The engine's own statements (copying, VACUUM) keep the built-in LIKE.
     int rc = sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                      likeFunction, nullptr, nullptr);
+    if (!conn.collator)
+        Fail(ErrorKind::Other, QStringLiteral("无法载入中文排序规则。"));
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_collation(db, kZhCollation, SQLITE_UTF8, &conn.collator, zhCompare);
+        rc = sqlite3_create_collation(db, kZhCollation, SQLITE_UTF8, conn.collator, zhCompare);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(db, kZhSortKey, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, conn.collator,
+                                     sortKeyFunction, nullptr, nullptr);
     if (rc != SQLITE_OK)
         ThrowEngineError(db, rc);
 }
@@ -214,14 +230,20 @@ void ThrowEngineError(sqlite3 *db, int rc)
 
 // ---- connection ----
 
-Connection::Connection(sqlite3 *db, QString path)
-    : collator(QLocale(QLocale::Chinese, QLocale::China)), db_(db), path_(std::move(path))
+Connection::Connection(sqlite3 *db, QString path) : db_(db), path_(std::move(path))
 {
+    UErrorCode status = U_ZERO_ERROR;
+    collator = ucol_open("zh_CN", &status);
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
+        collator = nullptr;
+    }
 }
 
 Connection::~Connection()
 {
     close();
+    ucol_close(collator);
 }
 
 void Connection::ensureOpen() const

@@ -7,7 +7,7 @@
 
 #include <sqlite3.h>
 
-#include <QCollator>
+#include <unicode/ucol.h>
 
 #include <memory>
 #include <unordered_set>
@@ -41,7 +41,7 @@ public:
     void detach(StatementOwner *owner) { owners_.erase(owner); }
 
     int transactionDepth = 0;
-    QCollator collator;
+    UCollator *collator = nullptr; // Simplified Chinese (pinyin) order, see ZhSortKey
 
 private:
     sqlite3 *db_;

@@ -52,10 +52,14 @@ void TestDialect::translation_data()
     QTest::addColumn<QString>("engine");
 
     const QString zh = QStringLiteral(" COLLATE ") + QLatin1String(kZhCollation);
+    const QString key = QLatin1String(kZhSortKey);
     QTest::newRow("top") << "SELECT TOP 1 * FROM T WHERE a=?" << "SELECT * FROM T WHERE a=? LIMIT 1";
     QTest::newRow("top with order and semicolon")
         << "SELECT DISTINCT TOP 5 a FROM T ORDER BY a DESC, b;"
-        << "SELECT DISTINCT a FROM T ORDER BY a" + zh + " DESC, b" + zh + " LIMIT 5;";
+        << "SELECT DISTINCT a FROM T ORDER BY " + key + "(a) DESC, " + key + "(b) LIMIT 5;";
+    QTest::newRow("order by column number") << "SELECT a FROM T ORDER BY 1" << "SELECT a FROM T ORDER BY 1" + zh;
+    QTest::newRow("compound order by")
+        << "SELECT a FROM T UNION SELECT b FROM U ORDER BY a" << "SELECT a FROM T UNION SELECT b FROM U ORDER BY a" + zh;
     QTest::newRow("delete star") << "DELETE * FROM T WHERE x=1" << "DELETE FROM T WHERE x=1";
     QTest::newRow("booleans") << "SELECT a FROM T WHERE b=True AND (c=false)" << "SELECT a FROM T WHERE b=1 AND (c=0)";
     QTest::newRow("literals and names untouched")
@@ -64,7 +68,7 @@ void TestDialect::translation_data()
     QTest::newRow("explicit collation kept") << "SELECT a FROM T ORDER BY a COLLATE NOCASE"
                                              << "SELECT a FROM T ORDER BY a COLLATE NOCASE";
     QTest::newRow("subquery") << "SELECT a FROM T WHERE a IN (SELECT TOP 2 b FROM U ORDER BY b) ORDER BY a"
-                              << "SELECT a FROM T WHERE a IN (SELECT b FROM U ORDER BY b" + zh + " LIMIT 2) ORDER BY a" + zh;
+                              << "SELECT a FROM T WHERE a IN (SELECT b FROM U ORDER BY " + key + "(b) LIMIT 2) ORDER BY " + key + "(a)";
 }
 
 void TestDialect::translation()
@@ -203,6 +207,13 @@ void TestDialect::pinyinOrder()
     QStringList reversed = expected.split(';');
     std::reverse(reversed.begin(), reversed.end());
     QCOMPARE(rows(*db, "SELECT CommonName FROM CommonNames ORDER BY CommonName DESC", {}, false), reversed.join(';'));
+    // The collation (used where a sort key cannot be) sorts the same way.
+    QCOMPARE(rows(*db, "SELECT CommonName FROM CommonNames ORDER BY 1", {}, false), expected);
+    // Null sorts first, as with any ORDER BY, and DISTINCT lists keep the order.
+    db->Execute("INSERT INTO CommonNames (CommonName) VALUES (NULL)");
+    db->Execute("INSERT INTO CommonNames (CommonName) VALUES (?)", {QStringLiteral("布洛芬")});
+    QCOMPARE(rows(*db, "SELECT DISTINCT CommonName FROM CommonNames ORDER BY CommonName", {}, false),
+             ";" + expected);
 }
 
 QTEST_GUILESS_MAIN(TestDialect)
