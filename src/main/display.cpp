@@ -27,6 +27,9 @@ void showFirstValue(QLineEdit *box, const QString &sql, qint32 id)
     try {
         auto rs = gDB->OpenRecordset(sql, {id});
         box->setText(rs->Eof() ? QString() : rs->Value(0).toString());
+        // setText leaves the cursor at the end, which scrolls a name longer
+        // than the box to its tail; a name is read from its beginning.
+        box->setCursorPosition(0);
         rs->Close();
     } catch (const std::exception &) {
     }

@@ -39,6 +39,7 @@ private slots:
     void unknownProductShowsOnlyWhatItsOtherIdsName();
     void sectionLookupFailureIsReportedAndKeepsTheText();
     void formNameWithQuoteReadsNormally();
+    void longNamesShowTheirBeginning();
 };
 
 void TestDisplay::productColumn_data()
@@ -207,6 +208,25 @@ void TestDisplay::formNameWithQuoteReadsNormally()
     w.SelectSubjectTab(kTabResult); // the editor reads it the same way
     QCOMPARE(w.txtComment->toPlainText(), QStringLiteral("含引号的剂型"));
     QCOMPARE(f.msgs.count(), 0);
+}
+
+void TestDisplay::longNamesShowTheirBeginning()
+{
+    MainFixture f;
+    const QString longName = QStringLiteral("中美天津史克制药有限公司") + QString(40, QLatin1Char('X'));
+    f.db.execute(QStringLiteral("UPDATE ProductName SET ProductName=? WHERE Pro_ID=?"), {longName, 2});
+    f.db.execute(QStringLiteral("UPDATE CommonNames SET CommonName=? WHERE CommName_ID=?"), {longName, 2});
+    f.db.execute(QStringLiteral("UPDATE Manufacturer SET Manufacturer=? WHERE Manu_ID=?"), {longName, 2});
+    frmMain &w = *f.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    PickProduct(w, 2);
+    for (QLineEdit *box : {w.txtProName, w.txtCommName, w.txtManufacturer}) {
+        QCOMPARE(box->text(), longName);
+        QVERIFY(box->fontMetrics().horizontalAdvance(longName) > box->width());
+        // The box scrolls to keep its cursor in view: at 0 the name's start is shown.
+        QCOMPARE(box->cursorPosition(), 0);
+    }
 }
 
 QTEST_MAIN(TestDisplay)
