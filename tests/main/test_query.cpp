@@ -36,6 +36,7 @@ private slots:
     void blankTextDoesNothing_data();
     void blankTextDoesNothing();
     void resultTabKeepsTheLastQuery();
+    void invalidPatternIsReportedAtEveryFill();
     void pickingAResultMakesItCurrent();
 };
 
@@ -136,6 +137,37 @@ void TestQuery::resultTabKeepsTheLastQuery()
     w.optAction[0]->setChecked(true);
     QCOMPARE(w.cboSubject->ListCount(), 11);
     w.optAction[1]->setChecked(true);
+    QCOMPARE(Entries(*w.cboSubject), QStringList{"芬必得"});
+}
+
+void TestQuery::invalidPatternIsReportedAtEveryFill()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    runQuery(w, kTabManufacturer, false, QStringLiteral("中美史克"));
+    QCOMPARE(Entries(*w.cboSubject), QStringList{"芬必得"});
+
+    // An unclosed set still becomes the query; its fill fails and keeps the old list.
+    w.SelectSubjectTab(kTabVelName);
+    const QStringList tradeNames = Entries(*w.cboSubject);
+    w.cboSubject->edit()->setText(QStringLiteral("[阿莫仙"));
+    w.cmdQuery->click();
+    QCOMPARE(w.SubjectTab(), int(kTabResult));
+    QCOMPARE(f.msgs.count(), 1);
+    QCOMPARE(f.msgs.last().icon(), int(vbExclamation));
+    QCOMPARE(f.msgs.last().title, kAppTitle);
+    QVERIFY(f.msgs.last().prompt.contains(QStringLiteral("[阿莫仙")));
+    QCOMPARE(Entries(*w.cboSubject), tradeNames);
+    QCOMPARE(Module1::glProID, 1);
+    QCOMPARE(w.txtProName->text(), QStringLiteral("阿莫仙"));
+
+    // Every later fill of the result tab reports it again, until a new query.
+    w.optAction[0]->setChecked(true);
+    QCOMPARE(f.msgs.count(), 1);
+    w.optAction[1]->setChecked(true);
+    QCOMPARE(f.msgs.count(), 2);
+    runQuery(w, kTabVelName, false, QStringLiteral("芬必得"));
+    QCOMPARE(f.msgs.count(), 2);
     QCOMPARE(Entries(*w.cboSubject), QStringList{"芬必得"});
 }
 
