@@ -131,7 +131,10 @@ void frmMain::createControls()
 
     cboSubject = new SimpleCombo(this);
     cboSubject->setObjectName(QStringLiteral("cboSubject"));
-    cboSubject->setAccessibleName(QStringLiteral("值列表"));
+    // The edit field takes the focus and the list can be entered too: both carry the name.
+    for (QWidget *part : {static_cast<QWidget *>(cboSubject), static_cast<QWidget *>(cboSubject->edit()),
+                          static_cast<QWidget *>(cboSubject->view())})
+        part->setAccessibleName(QStringLiteral("值列表"));
 
     picAgency = new QWidget(this);
     picAgency->setObjectName(QStringLiteral("picAgency"));

@@ -163,6 +163,13 @@ void TestStartup::unlabelledAndLabelledControlsHaveAccessibleNames()
     auto *control = w.findChild<QWidget *>(name);
     QVERIFY2(control, qPrintable(name));
     QCOMPARE(control->accessibleName(), accessible);
+    // What takes the focus, and every part a reader can move into, carries the name too.
+    QWidget *focused = control;
+    while (focused->focusProxy())
+        focused = focused->focusProxy();
+    QCOMPARE(focused->accessibleName(), accessible);
+    if (control == w.cboSubject)
+        QCOMPARE(w.cboSubject->view()->accessibleName(), accessible);
 }
 
 void TestStartup::tabStripsHaveTheirTabsAndKeys()
