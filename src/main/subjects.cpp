@@ -29,6 +29,15 @@ const QString kCategoryNamesOfProduct = QStringLiteral(
 const QString kChineseRows = QStringLiteral(" AND ((KindsTable.LanguageE)=False));");
 const QString kEnglishRows = QStringLiteral(" AND ((KindsTable.LanguageE)=True));");
 
+// The shared connection. There is none after a compaction that could not
+// reopen the file; a lookup then fails like one on a closed connection.
+Database &Connection()
+{
+    if (!gDB)
+        throw DbError(ErrorKind::Closed, QStringLiteral("数据库没有打开。"));
+    return *gDB;
+}
+
 } // namespace
 
 const QString kAgentsOfProduct = QStringLiteral(
@@ -170,8 +179,8 @@ void frmMain::cboSubject_Click()
         if (selected < 0 || glProID == 0)
             break;
         try {
-            auto rs = gDB->OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"),
-                                         {cboSubject->ItemData(selected)}, dbReadOnly);
+            auto rs = Connection().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"),
+                                                 {cboSubject->ItemData(selected)}, dbReadOnly);
             if (!rs->Eof()) {
                 const char *columns[5] = {"业务代理", "地址", "电话", "传呼", "手机"};
                 for (int i = 0; i < 5; ++i) {
@@ -193,8 +202,9 @@ void frmMain::cboSubject_Click()
         if (selected < 0 || glProID == 0)
             break;
         try {
-            auto rs = gDB->OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
-                                         {glProID, cboVelTypeList->Text()}, dbReadOnly);
+            auto rs = Connection().OpenRecordset(
+                QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
+                {glProID, cboVelTypeList->Text()}, dbReadOnly);
             if (rs->Eof())
                 txtComment->clear();
             else
@@ -217,7 +227,8 @@ void frmMain::ProductLookup()
         return; // already the current product
     glProID = id;
     try {
-        auto rs = gDB->OpenRecordset(QStringLiteral("SELECT ALL * FROM ProductName WHERE Pro_ID=?"), {glProID});
+        auto rs =
+            Connection().OpenRecordset(QStringLiteral("SELECT ALL * FROM ProductName WHERE Pro_ID=?"), {glProID});
         if (rs->Eof()) {
             MsgBox(QStringLiteral("对不起!数据库中找不到指定的商品名信息!"), vbOKOnly);
             if (cboSubject->ListIndex() >= 0)

@@ -21,6 +21,7 @@ private slots:
     void vanishedProductIsReportedAndRemoved();
     void languageOptionRefillsTheTabAndMimsOptionOnlyTheCategories();
     void emptyDatabaseShowsEmptyLists();
+    void picksWithoutAConnectionChangeNothing();
 };
 
 void TestSubjects::tabListsPerModeAndLanguage_data()
@@ -240,6 +241,30 @@ void TestSubjects::emptyDatabaseShowsEmptyLists()
     w.SelectSubjectTab(kTabResult);
     QCOMPARE(w.cboVelTypeList->ListCount(), 0);
     QCOMPARE(w.txtComment->toPlainText(), QString());
+    QCOMPARE(f.msgs.count(), 0);
+}
+
+void TestSubjects::picksWithoutAConnectionChangeNothing()
+{
+    // A compaction whose reopening failed leaves no connection; the editing
+    // panels then keep what they show.
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.SelectSubjectTab(kTabAgency);
+    const QString agent = w.txtAgecy[0]->text();
+    QVERIFY(!agent.isEmpty());
+    Module1::gDB.reset();
+    w.cboSubject->SetListIndex(0);
+    QCOMPARE(w.txtAgecy[0]->text(), agent);
+
+    Module1::gDB = f.db.open();
+    w.SelectSubjectTab(kTabResult);
+    const QString section = w.txtComment->toPlainText();
+    QVERIFY(!section.isEmpty());
+    Module1::gDB.reset();
+    w.cboSubject->SetListIndex(1);
+    w.cboVelTypeList->SetListIndex(1);
+    QCOMPARE(w.txtComment->toPlainText(), section);
     QCOMPARE(f.msgs.count(), 0);
 }
 
