@@ -79,32 +79,48 @@ void TestModes::modeSwitchSetsCommandsAndKeepsTabAndProduct()
 
 void TestModes::ctrlTabCyclesSubjectTabs_data()
 {
+    QTest::addColumn<bool>("maintenance");
+    QTest::addColumn<QString>("focus"); // the control that has the focus
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("to");
-    QTest::newRow("Ctrl+Tab on the last tab wraps") << 6 << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 1;
-    QTest::newRow("Ctrl+Tab moves on") << 3 << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 4;
+    const QString list = QStringLiteral("cboSubject");
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Tab on the last tab wraps") << false << list << 6 << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab moves on") << false << list << 3 << int(Qt::Key_Tab) << ctrl << 4;
     QTest::newRow("Ctrl+Shift+Tab does nothing")
-        << 3 << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 3;
-    QTest::newRow("Tab alone does nothing") << 3 << int(Qt::Key_Tab) << int(Qt::NoModifier) << 3;
-    QTest::newRow("Ctrl+Alt+Tab does nothing") << 3 << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::AltModifier)
-                                               << 3;
+        << false << list << 3 << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 3;
+    QTest::newRow("Tab alone does nothing") << false << list << 3 << int(Qt::Key_Tab) << int(Qt::NoModifier) << 3;
+    QTest::newRow("Ctrl+Alt+Tab does nothing")
+        << false << list << 3 << int(Qt::Key_Tab) << int(Qt::ControlModifier | Qt::AltModifier) << 3;
+    // From editors the tab change hides, in maintenance mode.
+    QTest::newRow("Ctrl+Tab from the section editor")
+        << true << QStringLiteral("txtComment") << 6 << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+Tab from an agent contact box")
+        << true << QStringLiteral("txtAgecy(2)") << 5 << int(Qt::Key_Tab) << ctrl << 6;
+    QTest::newRow("Ctrl+Tab from the dosage form box")
+        << true << QStringLiteral("cboVelType") << 6 << int(Qt::Key_Tab) << ctrl << 1;
 }
 
 void TestModes::ctrlTabCyclesSubjectTabs()
 {
+    QFETCH(bool, maintenance);
+    QFETCH(QString, focus);
     QFETCH(int, from);
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, to);
     MainFixture f;
     frmMain &w = *f.w;
-    w.optAction[1]->setChecked(true);
+    if (!maintenance)
+        w.optAction[1]->setChecked(true);
     w.SelectSubjectTab(from);
     showActive(w);
-    w.cboSubject->edit()->setFocus();
-    QTRY_VERIFY(w.cboSubject->edit()->hasFocus());
+    auto *control = w.findChild<QWidget *>(focus);
+    QVERIFY(control);
+    control->setFocus();
+    QTRY_VERIFY(control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()));
 
     // Each fill of the value list is one model reset: a tab change refills it once.
     QSignalSpy fills(w.cboSubject->model(), &QAbstractItemModel::modelReset);
