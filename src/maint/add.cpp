@@ -14,14 +14,6 @@ using namespace maint;
 
 namespace {
 
-// Appends text (with its id) to the list and selects it, which runs the list's click handling.
-void appendAndSelect(IListControl &list, const QString &text, qint32 id)
-{
-    list.AddItem(text);
-    list.SetItemData(list.NewIndex(), id);
-    list.SetListIndex(list.NewIndex());
-}
-
 // A new product. Its common name and manufacturer start empty, so the current
 // ids are cleared too: the display must not show the previous product's.
 void addProduct(frmMain &f, const QString &text)
@@ -36,7 +28,7 @@ void addProduct(frmMain &f, const QString &text)
     Module1::glProID = id;
     Module1::glCommNameID = 0;
     Module1::glManuID = 0;
-    appendAndSelect(*f.cboSubject, text, id);
+    AppendAndSelect(*f.cboSubject, text, id);
     f.LoadProductInfo();
 }
 
@@ -74,7 +66,7 @@ void addSingleLink(frmMain &f, int tab, const QString &text, qint32 id)
     if (!found)
         Inform(common ? kProductLost : kProductNotFound);
     f.cboSubject->Clear();
-    appendAndSelect(*f.cboSubject, text, id);
+    AppendAndSelect(*f.cboSubject, text, id);
     if (!common)
         Module1::glManuID = id;
     f.LoadProductInfo();
@@ -96,7 +88,7 @@ void addManyLink(frmMain &f, int tab, const QString &text, qint32 id)
     });
     if (!ok)
         return;
-    appendAndSelect(*f.cboSubject, text, id);
+    AppendAndSelect(*f.cboSubject, text, id);
     f.LoadProductInfo();
 }
 

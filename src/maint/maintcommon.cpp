@@ -67,6 +67,13 @@ int FindExact(const IListControl &list, const QString &text)
     return -1;
 }
 
+void AppendAndSelect(IListControl &list, const QString &text, qint32 id)
+{
+    list.AddItem(text);
+    list.SetItemData(list.NewIndex(), id);
+    list.SetListIndex(list.NewIndex());
+}
+
 void ReplaceFirst(IListControl &list, const QString &oldText, const QString &newText)
 {
     const int i = FindExact(list, oldText);

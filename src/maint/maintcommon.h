@@ -35,6 +35,9 @@ QString SubjectKey(int tab, bool chinese);
 // Index of the first entry whose text equals text exactly, -1 when none.
 int FindExact(const IListControl &list, const QString &text);
 
+// Appends text (with its id) to the list and selects it, which runs the list's click handling.
+void AppendAndSelect(IListControl &list, const QString &text, qint32 id);
+
 // Replaces the text of the first entry equal to oldText; nothing when none.
 void ReplaceFirst(IListControl &list, const QString &oldText, const QString &newText);
 

@@ -50,6 +50,12 @@ void renameProduct(frmMain &f, const Change &c)
         Inform(QStringLiteral("对不起!找不到该药品信息!"));
         return;
     }
+    // Text typed into the edit field leaves nothing selected: the renamed
+    // entry is then the current product's.
+    IListControl &list = *f.cboSubject;
+    for (int i = 0; list.ListIndex() < 0 && i < list.ListCount(); ++i)
+        if (list.ItemData(i) == Module1::glProID)
+            list.SetListIndex(i); // already current: the lookup does nothing
     replaceSelected(f, c.newText);
     f.txtProName->setText(c.newText);
 }
@@ -87,21 +93,17 @@ void changeSingleLink(frmMain &f, int tab, Change c)
     });
     if (!ok)
         return;
-    IListControl &list = *f.cboSubject;
-    if (common) {
+    if (common)
         Module1::glCommNameID = c.newId;
-        if (!found)
-            Inform(kProductLost);
-        list.Clear();
-        list.AddItem(c.newText);
-        list.SetItemData(list.NewIndex(), c.newId);
-        list.SetListIndex(list.NewIndex());
+    if (!found)
+        Inform(common ? kProductLost : kProductNotFound);
+    // The list holds the product's one value: afterwards exactly the new one,
+    // also when it was empty or its entry was typed over.
+    f.cboSubject->Clear();
+    AppendAndSelect(*f.cboSubject, c.newText, c.newId);
+    if (common) {
         f.txtCommName->setText(c.newText);
     } else {
-        if (!found)
-            Inform(kProductNotFound);
-        list.SetItemData(list.ListIndex(), c.newId);
-        replaceSelected(f, c.newText);
         Module1::glManuID = c.newId;
         f.txtManufacturer->setText(c.newText);
     }

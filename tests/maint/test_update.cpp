@@ -187,6 +187,68 @@ private slots:
         QCOMPARE(Joined(*fx.w->cboSubject), list == QLatin1String("=") ? listBefore : list);
     }
 
+    // The list shows the product's value afterwards also when no entry was
+    // selected: none stored yet, or text typed over the entry.
+    void listFollowsWithoutSelection_data()
+    {
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("typed"); // text typed into the edit field first
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("display");
+
+        const QString manufacturer = QStringLiteral(
+            "SELECT Manufacturer FROM ProductName INNER JOIN Manufacturer ON ProductName.Manu_ID=Manufacturer.Manu_ID"
+            " WHERE Pro_ID=%1");
+        QTest::newRow("4: product without a manufacturer")
+            << 3 << 4 << false << "拜耳" << manufacturer.arg(3) << "拜耳" << "txtManufacturer=拜耳";
+        QTest::newRow("4: text typed over the manufacturer")
+            << 1 << 4 << true << "拜耳" << manufacturer.arg(1) << "拜耳" << "txtManufacturer=拜耳";
+        QTest::newRow("2: text typed over the common name")
+            << 1 << 2 << true << "阿莫西林钠"
+            << "SELECT CommonName FROM ProductName INNER JOIN CommonNames"
+               " ON ProductName.CommName_ID=CommonNames.CommName_ID WHERE Pro_ID=1"
+            << "阿莫西林钠" << "txtCommName=阿莫西林钠";
+        QTest::newRow("1 中文: text typed over the product list")
+            << 1 << 1 << true << "阿莫仙胶囊" << "SELECT ProductName FROM ProductName WHERE Pro_ID=1"
+            << "阿莫仙胶囊|芬必得|维生素C片" << "txtProName=阿莫仙胶囊";
+    }
+    void listFollowsWithoutSelection()
+    {
+        QFETCH(int, pick);
+        QFETCH(int, tab);
+        QFETCH(bool, typed);
+        QFETCH(QString, answer);
+        QFETCH(QString, check);
+        QFETCH(QString, list);
+        QFETCH(QString, display);
+
+        MaintFixture fx;
+        fx.pick(pick);
+        fx.show(tab);
+        if (typed)
+            QTest::keyClicks(fx.w->cboSubject->edit(), "x");
+        QCOMPARE(fx.w->cboSubject->ListIndex(), -1);
+        fx.msgs.clear();
+        fx.input.answers = {InputAnswer{answer, 0}};
+        fx.w->cmdSave->click();
+
+        QCOMPARE(Shown(fx.msgs), QString());
+        QCOMPARE(fx.value(check), answer);
+        QCOMPARE(Joined(*fx.w->cboSubject), list);
+        QCOMPARE(fx.w->cboSubject->List(fx.w->cboSubject->ListIndex()), answer);
+        QCOMPARE(fx.w->cboSubject->Text(), answer);
+        if (tab == 1)
+            QCOMPARE(fx.w->cboSubject->ItemData(fx.w->cboSubject->ListIndex()), pick);
+        else
+            QCOMPARE(fx.w->cboSubject->ItemData(0), tab == 2 ? Module1::glCommNameID : Module1::glManuID);
+        QCOMPARE(Module1::glProID, pick);
+        const QString mismatch = DisplayMismatch(*fx.w, display);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
     // Tab 5: the agent's contact fields, trimmed, on the company itself.
     void savesAgentContacts()
     {
