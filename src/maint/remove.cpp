@@ -9,6 +9,9 @@
 #include "db/msgbox.h"
 #include "main/frmmain.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 namespace velmora {
 
 using namespace maint;
@@ -88,9 +91,27 @@ void DeleteRecord(frmMain &f)
         Module1::glManuID = 0;
     }
 
-    list.RemoveItem(list.ListIndex());
-    if (list.ListCount() > 0)
+    // Every entry that stood for the deleted rows goes: the same English name
+    // or dosage form stored twice, a kind or agent linked twice (letter case
+    // apart, it is the same record).
+    const int selected = list.ListIndex();
+    const bool byText = tab == kTabResult || (tab == kTabVelName && !chinese);
+    const bool byId = tab == kTabMIMS || tab == kTabAgency;
+    const QString text = list.List(selected);
+    const qint32 id = list.ItemData(selected);
+    for (int i = list.ListCount() - 1; i >= 0; --i)
+        if (i == selected || (byText && list.List(i) == text) || (byId && list.ItemData(i) == id))
+            list.RemoveItem(i);
+
+    if (list.ListCount() > 0) {
         list.SetListIndex(0);
+    } else if (tab == kTabAgency) {
+        // No agent left to show: its contacts leave the boxes.
+        for (QLineEdit *box : f.txtAgecy)
+            box->clear();
+    } else if (tab == kTabResult) {
+        f.txtComment->clear(); // no dosage form left
+    }
     f.LoadProductInfo();
 }
 

@@ -200,6 +200,68 @@ private slots:
         QCOMPARE(fx.count(same, {2, value}), 1);
     }
 
+    // Every entry that stood for the deleted rows leaves the list, and the edit
+    // boxes do not keep the texts of a deleted agent or dosage form.
+    void listAndBoxesFollow_data()
+    {
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("insert"); // a second row of the same value, for product pick
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("check");  // rows left, must be 0
+        QTest::addColumn<QString>("boxes");  // the edit boxes afterwards
+
+        const QString noAgent = "txtAgecy(0)=;txtAgecy(1)=;txtAgecy(2)=;txtAgecy(3)=;txtAgecy(4)=";
+        QTest::newRow("5: the last agent, its contacts leave the boxes")
+            << 1 << 5 << false << "" << "康达医药" << "SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=1" << noAgent;
+        QTest::newRow("5: an agent linked twice")
+            << 1 << 5 << false << "INSERT INTO VelAgencies (Pro_ID,Agen_ID) VALUES (1,1)" << "康达医药"
+            << "SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=1" << noAgent;
+        QTest::newRow("6: the last dosage form, its section leaves the box")
+            << 2 << 6 << false << "" << "缓释胶囊" << "SELECT COUNT(*) FROM DosageStyle WHERE Pro_ID=2"
+            << "txtComment=";
+        QTest::newRow("6: a dosage form stored twice")
+            << 2 << 6 << false << "INSERT INTO DosageStyle (Pro_ID,剂型,成份) VALUES (2,'缓释胶囊','x')" << "缓释胶囊"
+            << "SELECT COUNT(*) FROM DosageStyle WHERE Pro_ID=2" << "txtComment=";
+        QTest::newRow("1 英文: an English name stored twice")
+            << 1 << 1 << true << "INSERT INTO VelmoEName (Pro_ID,EName) VALUES (1,'Amoxil')" << "Amoxil"
+            << "SELECT COUNT(*) FROM VelmoEName WHERE Pro_ID=1" << "lstEName=";
+        QTest::newRow("3: a kind linked twice")
+            << 1 << 3 << false << "INSERT INTO VelmoKinds (Pro_ID,MIMSKind_ID) VALUES (1,1)" << "抗生素"
+            << "SELECT COUNT(*) FROM VelmoKinds WHERE Pro_ID=1 AND MIMSKind_ID=1" << "lstMIMS=";
+    }
+    void listAndBoxesFollow()
+    {
+        QFETCH(int, pick);
+        QFETCH(int, tab);
+        QFETCH(bool, english);
+        QFETCH(QString, insert);
+        QFETCH(QString, entry);
+        QFETCH(QString, check);
+        QFETCH(QString, boxes);
+
+        MaintFixture fx;
+        if (!insert.isEmpty())
+            Module1::gDB->Execute(insert);
+        fx.pick(pick);
+        fx.show(tab, english);
+        IListControl &shown = listOf(*fx.w, tab);
+        QCOMPARE(Entries(shown).count(entry), insert.isEmpty() ? 1 : 2);
+        SelectEntry(shown, entry);
+        QVERIFY(!DisplayMismatch(*fx.w, boxes).isEmpty()); // the boxes show the entry's texts before
+        fx.msgs.clear();
+        fx.w->cmdDel->click();
+
+        QCOMPARE(Shown(fx.msgs), confirmation(entry));
+        QCOMPARE(fx.count(check), 0);
+        QCOMPARE(Joined(shown), QString());
+        QCOMPARE(shown.ListIndex(), -1);
+        const QString mismatch = DisplayMismatch(*fx.w, boxes);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE(Module1::glProID, pick);
+    }
+
     // Deleting the only product leaves no current product and an empty display.
     void lastProduct()
     {
