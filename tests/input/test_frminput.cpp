@@ -301,6 +301,9 @@ private slots:
 
         QTest::newRow("Enter confirms typed text") << "enter" << true << "ASPIRIN" << 4;
         QTest::newRow("Esc cancels") << "esc" << false << "" << -1;
+        QTest::newRow("Esc in the list cancels") << "esc-list" << false << "" << -1;
+        QTest::newRow("Enter on the Cancel button cancels") << "enter-cancel" << false << "" << -1;
+        QTest::newRow("Enter in the list confirms the entry") << "enter-list" << true << "aspirin" << 4;
         QTest::newRow("close box keeps the preset value") << "close" << false << "aspirin" << -1;
         QTest::newRow("close box when adding is empty") << "close" << true << "" << -1;
         QTest::newRow("double click on an entry confirms it") << "dblclick" << true << "aspirin" << 4;
@@ -322,6 +325,17 @@ private slots:
                 QTest::keyClick(dlg->cboInput->edit(), Qt::Key_Return);
             } else if (how == QLatin1String("esc")) {
                 QTest::keyClick(dlg->cboInput->edit(), Qt::Key_Escape);
+            } else if (how == QLatin1String("esc-list")) {
+                dlg->cboInput->view()->setFocus();
+                QTest::keyClick(dlg->cboInput->view(), Qt::Key_Escape);
+            } else if (how == QLatin1String("enter-cancel")) {
+                dlg->CancelButton->setFocus();
+                QTest::keyClick(dlg->CancelButton, Qt::Key_Return);
+            } else if (how == QLatin1String("enter-list")) {
+                QListView *view = dlg->cboInput->view();
+                view->setFocus();
+                QTest::keyClick(view, Qt::Key_Down); // onto the first entry
+                QTest::keyClick(view, Qt::Key_Return);
             } else if (how == QLatin1String("close")) {
                 dlg->close();
             } else if (how == QLatin1String("dblclick")) {
