@@ -40,6 +40,7 @@ private slots:
     void sectionLookupFailureIsReportedAndKeepsTheText();
     void formNameWithQuoteReadsNormally();
     void longNamesShowTheirBeginning();
+    void noConnectionKeepsTheColumnAndReportsSectionChoices();
 };
 
 void TestDisplay::productColumn_data()
@@ -227,6 +228,33 @@ void TestDisplay::longNamesShowTheirBeginning()
         // The box scrolls to keep its cursor in view: at 0 the name's start is shown.
         QCOMPARE(box->cursorPosition(), 0);
     }
+}
+
+void TestDisplay::noConnectionKeepsTheColumnAndReportsSectionChoices()
+{
+    // A compaction whose reopening failed leaves no connection.
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.SelectDetailPage(kPageOther);
+    const QString section = shown(w.txtDetail);
+    QVERIFY(!section.isEmpty());
+    Module1::gDB.reset();
+
+    w.cboDetailList->SetListIndex(1);
+    QCOMPARE(f.msgs.count(), 1);
+    QCOMPARE(f.msgs.last().icon(), int(vbInformation));
+    QCOMPARE(f.msgs.last().prompt, QStringLiteral("数据库没有打开。"));
+    QCOMPARE(shown(w.txtDetail), section);
+
+    // A refresh keeps the names; the lists report that they cannot be read.
+    f.msgs.clear();
+    w.LoadProductInfo();
+    QCOMPARE(w.txtProName->text(), QStringLiteral("阿莫仙"));
+    QCOMPARE(w.txtCommName->text(), QStringLiteral("阿莫西林"));
+    QCOMPARE(w.txtManufacturer->text(), QStringLiteral("华北制药"));
+    QVERIFY(f.msgs.count() > 0);
+    for (const ShownMessage &m : f.msgs.shown)
+        QVERIFY(m.prompt.startsWith(QStringLiteral("数据库没有打开")));
 }
 
 QTEST_MAIN(TestDisplay)
