@@ -320,6 +320,8 @@ private slots:
         test::WhenInputOpens([&](frmInput *dlg) {
             seen = true;
             QCOMPARE(dlg->windowTitle(), create ? QStringLiteral("新增项目输入") : QStringLiteral("更新项目输入"));
+            QVERIFY(QTest::qWaitForWindowActive(dlg));
+            QCOMPARE(QApplication::focusWidget(), dlg->cboInput->edit()); // typing goes to the edit field
             if (how == QLatin1String("enter")) {
                 dlg->cboInput->edit()->setText(QStringLiteral("ASPIRIN"));
                 QTest::keyClick(dlg->cboInput->edit(), Qt::Key_Return);
