@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -43,6 +44,18 @@ constexpr int kRowGap = 60;
 constexpr int kListBoxHeight = 960;    // lstEName, lstMIMS
 constexpr int kAgencyListHeight = 2340; // cboSubject on the 代理商 tab, maintenance mode
 constexpr int kOtherListHeight = 1980;  // cboSubject on the 其它 tab, maintenance mode
+
+// The button's design size, or more where its caption needs it. The style's
+// own minimum width (80 pixels in some styles) is not applied: it would push
+// the left column past its design width and narrow the display column.
+QSize buttonSize(const QPushButton *b)
+{
+    const QStyle *style = b->style();
+    const int frame = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b)
+        + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+    const QSize caption = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()) + QSize(frame, frame);
+    return QSize(Tw(b, kButtonWidth), qMax(Tw(b, kButtonHeight), b->sizeHint().height())).expandedTo(caption);
+}
 
 QFrame *newPage(QWidget *parent)
 {
@@ -104,18 +117,23 @@ void frmMain::createLayout()
     subjectPageLayout_->addWidget(txtComment, 1);
     subjectPageLayout_->addStretch(0); // takes the rest when no list fills the page
 
+    // Buttons in the even columns; the odd columns are the gaps between them,
+    // which share what the left column has beyond the buttons' own widths.
     auto *buttons = new QGridLayout;
-    buttons->setHorizontalSpacing(Tw(this, kButtonGap));
+    buttons->setHorizontalSpacing(0);
     buttons->setVerticalSpacing(Tw(this, kRowGap));
     QPushButton *rows[2][5] = {{cmdAdd, cmdDel, cmdSave, cmdQuery, cmdClose},
                                {cmdClear, nullptr, cmdCompress, cmdAbout, cmdHelp}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 5; ++c)
             if (QPushButton *b = rows[r][c]) {
-                b->setMinimumSize(Tw(this, kButtonWidth), Tw(this, kButtonHeight));
-                b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-                buttons->addWidget(b, r, c);
+                b->setFixedSize(buttonSize(b));
+                buttons->addWidget(b, r, 2 * c);
             }
+    for (int gap = 1; gap < 9; gap += 2) {
+        buttons->setColumnMinimumWidth(gap, Tw(this, kButtonGap));
+        buttons->setColumnStretch(gap, 1);
+    }
 
     auto *leftColumn = new QWidget(this);
     auto *left = new QVBoxLayout(leftColumn);

@@ -28,6 +28,7 @@ private slots:
     void leftColumnPerModeAndTab_data();
     void leftColumnPerModeAndTab();
     void windowKeepsItsMinimumSize();
+    void buttonsSpanTheSubjectColumnWithoutWideningIt();
     void extraWidthGoesToTheDisplayColumn();
     void extraHeightGoesToTheTabStripsAndButtonsStayAtTheBottom();
 };
@@ -114,6 +115,32 @@ void TestLayout::windowKeepsItsMinimumSize()
     for (QWidget *c : {static_cast<QWidget *>(w.cmdHelp), static_cast<QWidget *>(w.txtDetail),
                        static_cast<QWidget *>(w.cboSubject)})
         QVERIFY(w.rect().contains(geometryIn(w, c)));
+}
+
+void TestLayout::buttonsSpanTheSubjectColumnWithoutWideningIt()
+{
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.optAction[1]->setChecked(true); // tab 6 has its widest caption, 查询结果
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The left column is as wide as its tab strip needs, or its design width;
+    // whatever the buttons' style would like, the rest goes to the display column.
+    QCOMPARE(w.tbsSubject->width(), qMax(px(w, 4800), w.tbsSubject->sizeHint().width()));
+    const QRect tabs = geometryIn(w, w.tbsSubject);
+    QCOMPARE(geometryIn(w, w.cmdAdd).left(), tabs.left());
+    QCOMPARE(geometryIn(w, w.cmdClose).right(), tabs.right());
+    QCOMPARE(geometryIn(w, w.cmdClear).left(), tabs.left());
+    QCOMPARE(geometryIn(w, w.cmdHelp).right(), tabs.right());
+    for (QPushButton *b : w.findChildren<QPushButton *>()) {
+        QVERIFY(b->width() >= px(w, 855));
+        QVERIFY(b->height() >= px(w, 350));
+        const QSize caption = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+        QVERIFY2(b->width() > caption.width() && b->height() > caption.height(), qPrintable(b->objectName()));
+    }
+    // Columns of the two rows line up.
+    QCOMPARE(geometryIn(w, w.cmdCompress).left(), geometryIn(w, w.cmdSave).left());
+    QCOMPARE(geometryIn(w, w.cmdAbout).left(), geometryIn(w, w.cmdQuery).left());
 }
 
 void TestLayout::extraWidthGoesToTheDisplayColumn()
