@@ -9,6 +9,13 @@ qint32 glCommNameID = 0;
 qint32 glManuID = 0;
 QuerySql gsQuerySQL;
 
+Database &Db()
+{
+    if (!gDB)
+        throw DbError(ErrorKind::Closed, QStringLiteral("数据库没有打开。"));
+    return *gDB;
+}
+
 void Reset()
 {
     if (gDB) {

@@ -19,6 +19,10 @@ extern qint32 glCommNameID;            // its common name, 0 = none
 extern qint32 glManuID;                // its manufacturer, 0 = none
 extern QuerySql gsQuerySQL;            // last query, empty before the first
 
+// The open connection. There is none after a compaction that could not reopen
+// the file: a lookup then fails with DbError as on a closed database.
+Database &Db();
+
 // Back to the start values (no connection, no product, no query).
 void Reset();
 } // namespace Module1

@@ -20,21 +20,12 @@ using namespace Module1;
 
 namespace {
 
-// The open connection; there is none after a compaction that could not
-// reopen the file, and a lookup then fails as on a closed database.
-Database &openDb()
-{
-    if (gDB)
-        return *gDB;
-    throw DbError(ErrorKind::Closed, QStringLiteral("数据库没有打开。"));
-}
-
 // Shows the first column of a one-row lookup in a text box, empty when there
 // is no row. A failing lookup leaves the box as it was.
 void showFirstValue(QLineEdit *box, const QString &sql, qint32 id)
 {
     try {
-        auto rs = openDb().OpenRecordset(sql, {id});
+        auto rs = Db().OpenRecordset(sql, {id});
         box->setText(rs->Eof() ? QString() : rs->Value(0).toString());
         // setText leaves the cursor at the end, which scrolls a name longer
         // than the box to its tail; a name is read from its beginning.
@@ -107,7 +98,7 @@ void frmMain::cboDetail_Click()
                 txtDetail->clear();
                 return;
             }
-            auto rs = openDb().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"),
+            auto rs = Db().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"),
                                          {cboDetailList->ItemData(selected)}, dbReadOnly);
             const QString block = rs->Eof() ? QString() : AgentContactBlock(*rs);
             rs->Close();
@@ -118,7 +109,7 @@ void frmMain::cboDetail_Click()
                 return;
             }
             // The form name is a bound value, so a quote in it reads the section normally.
-            auto rs = openDb().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
+            auto rs = Db().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
                                          {glProID, cboTypeList->Text()}, dbReadOnly);
             const QString text =
                 rs->Eof() ? QString() : rs->Fields(cboDetailList->List(selected)).Value().toString();

@@ -29,15 +29,6 @@ const QString kCategoryNamesOfProduct = QStringLiteral(
 const QString kChineseRows = QStringLiteral(" AND ((KindsTable.LanguageE)=False));");
 const QString kEnglishRows = QStringLiteral(" AND ((KindsTable.LanguageE)=True));");
 
-// The shared connection. There is none after a compaction that could not
-// reopen the file; a lookup then fails like one on a closed connection.
-Database &Connection()
-{
-    if (!gDB)
-        throw DbError(ErrorKind::Closed, QStringLiteral("数据库没有打开。"));
-    return *gDB;
-}
-
 } // namespace
 
 const QString kAgentsOfProduct = QStringLiteral(
@@ -179,13 +170,14 @@ void frmMain::cboSubject_Click()
         if (selected < 0 || glProID == 0)
             break;
         try {
-            auto rs = Connection().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"),
+            auto rs = Db().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"),
                                                  {cboSubject->ItemData(selected)}, dbReadOnly);
             if (!rs->Eof()) {
                 const char *columns[5] = {"业务代理", "地址", "电话", "传呼", "手机"};
                 for (int i = 0; i < 5; ++i) {
                     try {
                         txtAgecy[i]->setText(rs->Fields(QString::fromUtf8(columns[i])).Value().toString());
+                        txtAgecy[i]->setCursorPosition(0); // a long address shows from its beginning
                     } catch (const std::exception &) {
                     }
                 }
@@ -202,7 +194,7 @@ void frmMain::cboSubject_Click()
         if (selected < 0 || glProID == 0)
             break;
         try {
-            auto rs = Connection().OpenRecordset(
+            auto rs = Db().OpenRecordset(
                 QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
                 {glProID, cboVelTypeList->Text()}, dbReadOnly);
             if (rs->Eof())
@@ -228,11 +220,17 @@ void frmMain::ProductLookup()
     glProID = id;
     try {
         auto rs =
-            Connection().OpenRecordset(QStringLiteral("SELECT ALL * FROM ProductName WHERE Pro_ID=?"), {glProID});
+            Db().OpenRecordset(QStringLiteral("SELECT ALL * FROM ProductName WHERE Pro_ID=?"), {glProID});
         if (rs->Eof()) {
             MsgBox(QStringLiteral("对不起!数据库中找不到指定的商品名信息!"), vbOKOnly);
             if (cboSubject->ListIndex() >= 0)
                 cboSubject->RemoveItem(cboSubject->ListIndex());
+            // No product is current then: the ids of the one before would show
+            // its common name and manufacturer, and commands would write rows
+            // for a product that is gone.
+            glProID = 0;
+            glCommNameID = 0;
+            glManuID = 0;
         } else {
             glCommNameID = rs->Fields(QStringLiteral("CommName_ID")).Value().toInt();
             glManuID = rs->Fields(QStringLiteral("Manu_ID")).Value().toInt();

@@ -202,12 +202,15 @@ void TestSubjects::vanishedProductIsReportedAndRemoved()
     QCOMPARE(f.msgs.last().style, int(vbOKOnly));
     QCOMPARE(f.msgs.last().title, kAppTitle);
     QCOMPARE(Entries(*w.cboSubject), (QStringList{"阿莫仙", "维生素C片"}));
-    // The id is taken, the other two ids stay; the display shows what is left.
-    QCOMPARE(Module1::glProID, 2);
-    QCOMPARE(Module1::glCommNameID, 1);
-    QCOMPARE(Module1::glManuID, 1);
+    // No product is current afterwards: nothing of the previous product stays
+    // on show, and the commands have no product to write rows for.
+    QCOMPARE(Module1::glProID, 0);
+    QCOMPARE(Module1::glCommNameID, 0);
+    QCOMPARE(Module1::glManuID, 0);
     QCOMPARE(w.txtProName->text(), QString());
-    QCOMPARE(Entries(*w.lstENameList), (QStringList{"Fenbid", "Ibuprofen"})); // still stored for id 2
+    QCOMPARE(w.txtCommName->text(), QString());
+    QCOMPARE(w.txtManufacturer->text(), QString());
+    QCOMPARE(Entries(*w.lstENameList), QStringList{});
 }
 
 void TestSubjects::languageOptionRefillsTheTabAndMimsOptionOnlyTheCategories()
