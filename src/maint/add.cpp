@@ -105,6 +105,14 @@ void addDosageForm(frmMain &f, const QString &text)
     f.LoadProductInfo();
 }
 
+bool hasItemData(const IListControl &list, qint32 id)
+{
+    for (int i = 0; i < list.ListCount(); ++i)
+        if (list.ItemData(i) == id)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void AddRecord(frmMain &f)
@@ -121,9 +129,12 @@ void AddRecord(frmMain &f)
         return; // cancelled, or confirmed empty
 
     // The duplicate test is exact: a text differing only in letter case passes.
+    // The dialog, though, links such a text to the stored value by its id; a
+    // value the product already has would then be linked a second time.
     const IListControl &shown = tab == kTabResult ? static_cast<const IListControl &>(*f.cboVelTypeList)
                                                   : static_cast<const IListControl &>(*f.cboSubject);
-    if (FindExact(shown, text) >= 0) {
+    const bool linksStored = tab >= kTabCommName && tab <= kTabAgency && answer.lResultID != 0;
+    if (FindExact(shown, text) >= 0 || (linksStored && hasItemData(shown, answer.lResultID))) {
         Inform(kAlreadyThere);
         return;
     }

@@ -70,6 +70,11 @@ private slots:
             << 4 << false << "拜耳" << 0 << "Manufacturer"
             << nameLink.arg("Manufacturer", "Manu_ID", "Manufacturer") << QVariantList{"拜耳"} << 1 << "拜耳"
             << "txtManufacturer=拜耳" << QList<int>{1, 1, -1};
+        const QString longName = QString(600, QChar(u'药'));
+        QTest::newRow("4: a very long manufacturer name is stored whole")
+            << 4 << false << longName << 0 << "Manufacturer"
+            << nameLink.arg("Manufacturer", "Manu_ID", "Manufacturer") << QVariantList{longName} << 1 << longName
+            << "txtManufacturer=" + longName << QList<int>{1, 1, -1};
         QTest::newRow("5: new agent with a quote in its name")
             << 5 << false << "O'Brien医药" << 0 << "Agent" << agentLink << QVariantList{"O'Brien医药"} << 2
             << "康达医药|O'Brien医药" << "txtAgecy(0)=;txtAgecy(4)=" << QList<int>{1, 1, 1};
@@ -132,42 +137,110 @@ private slots:
     void refusals_data()
     {
         QTest::addColumn<bool>("empty"); // on an empty database: no current product
+        QTest::addColumn<QStringList>("setup");
         QTest::addColumn<int>("tab");
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("id");        // the scripted dialog's lResultID
+        QTest::addColumn<QString>("dialog"); // "": scripted; else typed into the real dialog, then this button
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QString>("message");
 
         for (int tab = 2; tab <= 6; ++tab)
             QTest::addRow("tab %d without a product: before the dialog", tab)
-                << true << tab << false << "X" << false << kNoProduct;
+                << true << QStringList() << tab << false << "X" << 0 << "" << false << kNoProduct;
         QTest::newRow("1 英文 without a product: after the dialog")
-            << true << 1 << true << "X" << true << "对不起!您必须先指定药品的商品名!";
-        QTest::newRow("cancelled") << false << 3 << false << "" << true << "";
-        QTest::newRow("duplicate product") << false << 1 << false << "芬必得" << true << kAlready;
-        QTest::newRow("duplicate agent") << false << 5 << false << "康达医药" << true << kAlready;
-        QTest::newRow("duplicate dosage form") << false << 6 << false << "片剂" << true << kAlready;
+            << true << QStringList() << 1 << true << "X" << 0 << "" << true << "对不起!您必须先指定药品的商品名!";
+        QTest::newRow("cancelled") << false << QStringList() << 3 << false << "" << 0 << "" << true << "";
+        QTest::newRow("Cancel pressed after typing")
+            << false << QStringList() << 6 << false << "滴剂" << 0 << "cancel" << true << "";
+        QTest::newRow("blank confirmed") << false << QStringList() << 1 << true << " \t " << 0 << "ok" << true << "";
+        QTest::newRow("duplicate product") << false << QStringList() << 1 << false << "芬必得" << 0 << "" << true << kAlready;
+        QTest::newRow("duplicate agent") << false << QStringList() << 5 << false << "康达医药" << 0 << "" << true << kAlready;
+        QTest::newRow("duplicate dosage form")
+            << false << QStringList() << 6 << false << "片剂" << 0 << "" << true << kAlready;
+
+        // Typed in another letter case, the dialog matches the value the
+        // product already has: it is not linked a second time.
+        QTest::newRow("kind the product has, other case")
+            << false << QStringList() << 3 << true << "antibiotics" << 0 << "ok" << true << kAlready;
+        QTest::newRow("common name the product has, other case")
+            << false << QStringList{"UPDATE CommonNames SET CommonName='Amoxicillin' WHERE CommName_ID=1"} << 2
+            << false << "AMOXICILLIN" << 0 << "ok" << true << kAlready;
+        QTest::newRow("manufacturer the product has, other case")
+            << false << QStringList{"UPDATE Manufacturer SET Manufacturer='NCPC' WHERE Manu_ID=1"} << 4 << false
+            << "ncpc" << 0 << "ok" << true << kAlready;
+        QTest::newRow("agent the product has, other case")
+            << false << QStringList{"UPDATE AgentCompany SET AgentCompany='Zuellig Pharma' WHERE Agen_ID=1"} << 5
+            << false << "zuellig PHARMA" << 0 << "ok" << true << kAlready;
     }
     void refusals()
     {
         QFETCH(bool, empty);
+        QFETCH(QStringList, setup);
         QFETCH(int, tab);
         QFETCH(bool, english);
         QFETCH(QString, answer);
+        QFETCH(int, id);
+        QFETCH(QString, dialog);
         QFETCH(bool, asked);
         QFETCH(QString, message);
 
         MaintFixture fx(!empty);
+        for (const QString &sql : setup)
+            fx.db.execute(sql);
         fx.show(tab, english);
         const qlonglong before = fx.totalRows();
         const QString listBefore = Joined(*fx.w->cboSubject) + "/" + Joined(*fx.w->cboVelTypeList);
-        fx.input.answers = {InputAnswer{answer, 0}};
+        bool leftOpen = false;
+        if (dialog.isEmpty()) {
+            fx.input.answers = {InputAnswer{answer, id}};
+        } else {
+            WhenInputOpens([&](frmInput *dlg) {
+                dlg->cboInput->edit()->setText(answer);
+                QTest::mouseClick(dialog == "ok" ? dlg->OKButton : dlg->CancelButton, Qt::LeftButton);
+            }, leftOpen);
+        }
         fx.w->cmdAdd->click();
 
+        QVERIFY(!leftOpen);
         QCOMPARE(fx.input.asked.size(), asked ? 1 : 0);
         QCOMPARE(Shown(fx.msgs), message.isEmpty() ? QString() : QStringLiteral("%1 / %2").arg(message).arg(kInfo));
         QCOMPARE(fx.totalRows(), before);
         QCOMPARE(Joined(*fx.w->cboSubject) + "/" + Joined(*fx.w->cboVelTypeList), listBefore);
+    }
+
+    // The current product's row went missing meanwhile: the common name or
+    // manufacturer tab says so, yet keeps the new value, makes it current and shows it.
+    void productRowGone_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("2") << 2 << "对不起!指定商品名信息丢失!";
+        QTest::newRow("4") << 4 << "对不起!数据库中找不到指定商品名!";
+    }
+    void productRowGone()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, message);
+
+        MaintFixture fx;
+        fx.show(tab);
+        fx.db.execute("DELETE FROM ProductName WHERE Pro_ID=1");
+        fx.input.answers = {InputAnswer{"新值", 0}};
+        fx.w->cmdAdd->click();
+
+        QCOMPARE(Shown(fx.msgs), QStringLiteral("%1 / %2").arg(message).arg(kInfo));
+        const bool common = tab == 2;
+        const qint32 id = common ? fx.newest("CommName_ID", "CommonNames") : fx.newest("Manu_ID", "Manufacturer");
+        QCOMPARE(fx.value(common ? "SELECT CommonName FROM CommonNames WHERE CommName_ID=?"
+                                 : "SELECT Manufacturer FROM Manufacturer WHERE Manu_ID=?",
+                          {id}),
+                 QStringLiteral("新值"));
+        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("新值"));
+        QCOMPARE(fx.w->cboSubject->ListIndex(), 0);
+        QCOMPARE(fx.w->cboSubject->ItemData(0), id);
+        QCOMPARE(common ? Module1::glCommNameID : Module1::glManuID, id);
     }
 
     // The real dialog links a text differing in case to the stored kind.
