@@ -110,6 +110,7 @@ private slots:
         QCOMPARE(fx.input.asked.size(), 1);
         QCOMPARE(fx.input.asked[0].sComment, key);
         QVERIFY(fx.input.asked[0].bCreate);
+        QVERIFY(fx.input.asked[0].sResult.isEmpty()); // nothing preset
         QCOMPARE(fx.count(check, params), 1);
         QCOMPARE(fx.totalRows() - before, qlonglong(delta));
 
@@ -130,8 +131,14 @@ private slots:
         QCOMPARE(Module1::glProID, expected[0]);
         QCOMPARE(Module1::glCommNameID, expected[1]);
         QCOMPARE(Module1::glManuID, expected[2]);
-        if (tab == 1 && !english)
-            QCOMPARE(shown.ItemData(shown.ListIndex()), expected[0]);
+
+        // The new entry carries the id of its record (none for English names
+        // and dosage forms): deleting or changing it works on that record.
+        const char *const keys[7][2] = {{}, {"Pro_ID", "ProductName"}, {"CommName_ID", "CommonNames"},
+                                        {"MIMSKind_ID", "KindsTable"}, {"Manu_ID", "Manufacturer"},
+                                        {"Agen_ID", "AgentCompany"}, {}};
+        const qint32 entryId = (tab == 1 && english) || tab == 6 ? 0 : id != 0 ? id : fx.newest(keys[tab][0], keys[tab][1]);
+        QCOMPARE(shown.ItemData(shown.ListIndex()), entryId);
     }
 
     void refusals_data()
@@ -267,21 +274,43 @@ private slots:
         QCOMPARE(fx.w->cboSubject->ItemData(0), 2);
     }
 
-    // A failing write undoes the whole command: no orphan kind is left behind.
+    // A failing write undoes the whole command: no orphan value row is left
+    // behind, and the lists and the current ids stay as they were.
+    void failureRollsBack_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("trigger"); // the write that fails
+        QTest::addColumn<QString>("answer");
+
+        QTest::newRow("1 中文: the product row") << 1 << "INSERT ON ProductName" << "新药X";
+        QTest::newRow("2: the product's link after a new name") << 2 << "UPDATE ON ProductName" << "阿莫西林钠";
+        QTest::newRow("3: the link after a new kind") << 3 << "INSERT ON VelmoKinds" << "抗菌药";
+        QTest::newRow("4: the product's link after a new name") << 4 << "UPDATE ON ProductName" << "拜耳";
+        QTest::newRow("5: the link after a new agent") << 5 << "INSERT ON VelAgencies" << "新代理";
+        QTest::newRow("6: the dosage form row") << 6 << "INSERT ON DosageStyle" << "滴剂";
+    }
     void failureRollsBack()
     {
+        QFETCH(int, tab);
+        QFETCH(QString, trigger);
+        QFETCH(QString, answer);
+
         MaintFixture fx;
-        fx.db.execute("CREATE TRIGGER no_links BEFORE INSERT ON VelmoKinds BEGIN SELECT RAISE(ABORT, '链接被拒绝'); END");
-        fx.show(3);
+        fx.db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 BEGIN SELECT RAISE(ABORT, '写入被拒绝'); END")
+                          .arg(trigger));
+        fx.show(tab);
         const qlonglong before = fx.totalRows();
-        fx.input.answers = {InputAnswer{"抗菌药", 0}};
+        const QString listsBefore = Joined(*fx.w->cboSubject) + "/" + Joined(*fx.w->cboVelTypeList);
+        const QList<qint32> idsBefore = {Module1::glProID, Module1::glCommNameID, Module1::glManuID};
+        fx.input.answers = {InputAnswer{answer, 0}};
         fx.w->cmdAdd->click();
 
         QCOMPARE(fx.msgs.count(), 1);
         QCOMPARE(fx.msgs.last().style, kInfo);
-        QVERIFY2(fx.msgs.last().prompt.contains("链接被拒绝"), qPrintable(fx.msgs.last().prompt));
+        QVERIFY2(fx.msgs.last().prompt.contains("写入被拒绝"), qPrintable(fx.msgs.last().prompt));
         QCOMPARE(fx.totalRows(), before);
-        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("抗生素"));
+        QCOMPARE(Joined(*fx.w->cboSubject) + "/" + Joined(*fx.w->cboVelTypeList), listsBefore);
+        QCOMPARE((QList<qint32>{Module1::glProID, Module1::glCommNameID, Module1::glManuID}), idsBefore);
     }
 
 };
