@@ -66,7 +66,10 @@ void DeleteRecord(frmMain &f)
         Inform(QStringLiteral("对不起!没有可删除的记录!"));
         return;
     }
-    if (list.ListIndex() < 0) {
+    // Text typed over the selected entry (the dosage-form box keeps its
+    // selection while it is typed in) means no entry is chosen: the box would
+    // ask about one value and delete another.
+    if (list.ListIndex() < 0 || list.Text() != list.List(list.ListIndex())) {
         Inform(QStringLiteral("对不起!请先指定要删除的记录!"));
         return;
     }
@@ -105,12 +108,15 @@ void DeleteRecord(frmMain &f)
 
     if (list.ListCount() > 0) {
         list.SetListIndex(0);
-    } else if (tab == kTabAgency) {
-        // No agent left to show: its contacts leave the boxes.
-        for (QLineEdit *box : f.txtAgecy)
-            box->clear();
-    } else if (tab == kTabResult) {
-        f.txtComment->clear(); // no dosage form left
+    } else {
+        list.SetText(QString()); // the edit field does not keep the deleted entry's text
+        if (tab == kTabAgency) {
+            // No agent left to show: its contacts leave the boxes.
+            for (QLineEdit *box : f.txtAgecy)
+                box->clear();
+        } else if (tab == kTabResult) {
+            f.txtComment->clear(); // no dosage form left
+        }
     }
     f.LoadProductInfo();
 }

@@ -20,6 +20,38 @@ IListControl &listOf(frmMain &w, int tab)
                              : static_cast<IListControl &>(*w.cboSubject);
 }
 
+// Product 2 shares product 1's common name, manufacturer, kinds, agent,
+// English name and dosage form: deleting product 1's rows or links must leave
+// all of them to product 2.
+const char *const kSharedWithProduct2[] = {
+    "UPDATE ProductName SET CommName_ID=1, Manu_ID=1 WHERE Pro_ID=2",
+    "INSERT INTO VelmoKinds (Pro_ID,MIMSKind_ID) VALUES (2,1)",
+    "INSERT INTO VelmoKinds (Pro_ID,MIMSKind_ID) VALUES (2,2)",
+    "INSERT INTO VelAgencies (Pro_ID,Agen_ID) VALUES (2,1)",
+    "INSERT INTO VelmoEName (Pro_ID,EName) VALUES (2,'Amoxil')",
+    "INSERT INTO DosageStyle (Pro_ID,剂型,成份) VALUES (2,'胶囊','x')",
+};
+
+// Every row of the nine tables that is not one of product 1's own, sorted.
+QString rowsNotOfProduct1()
+{
+    QStringList out;
+    for (const QString &table : kDataTables) {
+        auto rs = Module1::gDB->OpenRecordset(QStringLiteral("SELECT * FROM ") + table, {}, dbReadOnly);
+        const int pro = rs->FieldIndex(QStringLiteral("Pro_ID"));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            if (pro >= 0 && rs->Value(pro).toInt() == 1)
+                continue;
+            QStringList cells;
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                cells << rs->Value(i).toString();
+            out << table + QLatin1Char(':') + cells.join(QLatin1Char(','));
+        }
+    }
+    out.sort();
+    return out.join(QLatin1Char('\n'));
+}
+
 const char *kProductRows = "SELECT (SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=1)"
                            "+(SELECT COUNT(*) FROM VelmoEName WHERE Pro_ID=1)"
                            "+(SELECT COUNT(*) FROM VelmoKinds WHERE Pro_ID=1)"
@@ -44,8 +76,8 @@ private slots:
 
         QTest::newRow("1 中文: the product with all its rows, values stay")
             << 1 << false << "阿莫仙" << kProductRows << "0" << -7 << "芬必得|维生素C片"
-            << "txtProName=芬必得;txtCommName=布洛芬;txtManufacturer=中美史克;lstEName=Fenbid|Ibuprofen"
-            << QList<int>{2, 2, 2};
+            << "txtProName=芬必得;txtCommName=阿莫西林;txtManufacturer=华北制药;lstEName=Amoxil|Fenbid|Ibuprofen"
+            << QList<int>{2, 1, 1};
         QTest::newRow("1 英文: one English name")
             << 1 << true << "Amoxil" << "SELECT COUNT(*) FROM VelmoEName WHERE Pro_ID=1" << "0" << -1 << ""
             << "lstEName=;txtProName=阿莫仙" << QList<int>{1, 1, 1};
@@ -55,6 +87,9 @@ private slots:
         QTest::newRow("3: one kind link")
             << 3 << false << "抗生素" << "SELECT group_concat(MIMSKind_ID) FROM VelmoKinds WHERE Pro_ID=1" << "2"
             << -1 << "" << "lstMIMS=" << QList<int>{1, 1, 1};
+        QTest::newRow("3 英文: one kind link")
+            << 3 << true << "Antibiotics" << "SELECT group_concat(MIMSKind_ID) FROM VelmoKinds WHERE Pro_ID=1" << "1"
+            << -1 << "" << "lstMIMS=抗生素" << QList<int>{1, 1, 1};
         QTest::newRow("4: the manufacturer link only")
             << 4 << false << "华北制药" << "SELECT Manu_ID FROM ProductName WHERE Pro_ID=1" << "0" << 0 << ""
             << "txtManufacturer=;txtCommName=阿莫西林" << QList<int>{1, 1, 0};
@@ -78,18 +113,26 @@ private slots:
         QFETCH(QList<int>, ids);
 
         MaintFixture fx;
+        for (const char *sql : kSharedWithProduct2)
+            Module1::gDB->Execute(QString::fromUtf8(sql));
         fx.show(tab, english);
         IListControl &shown = listOf(*fx.w, tab);
         SelectEntry(shown, entry);
         const qlonglong before = fx.totalRows();
+        const QString others = rowsNotOfProduct1();
         fx.msgs.clear();
         fx.w->cmdDel->click();
 
         QCOMPARE(Shown(fx.msgs), confirmation(entry));
+        QCOMPARE(fx.msgs.last().title, kAppTitle);
         QCOMPARE(fx.value(check), expect);
         QCOMPARE(fx.totalRows() - before, qlonglong(delta));
+        QCOMPARE(rowsNotOfProduct1(), others);
         QCOMPARE(Joined(shown), list);
-        QCOMPARE(shown.ListIndex(), list.isEmpty() ? -1 : 0); // the first remaining entry is selected
+        // The first remaining entry is selected; with none left the edit field
+        // does not keep the deleted entry's text either.
+        QCOMPARE(shown.ListIndex(), list.isEmpty() ? -1 : 0);
+        QCOMPARE(shown.Text(), list.section(QLatin1Char('|'), 0, 0));
         const QString mismatch = DisplayMismatch(*fx.w, display);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QCOMPARE(Module1::glProID, ids[0]);
@@ -110,7 +153,11 @@ private slots:
         QTest::newRow("tab 6: no dosage form, though sections are listed") << 3 << 6 << false << int(vbYes) << none;
         QTest::newRow("nothing selected")
             << 1 << 1 << true << int(vbYes) << QStringLiteral("对不起!请先指定要删除的记录! / %1").arg(kInfo);
+        QTest::newRow("tab 6: a dosage form typed over the selected one")
+            << 1 << 6 << true << int(vbYes) << QStringLiteral("对不起!请先指定要删除的记录! / %1").arg(kInfo);
         QTest::newRow("answer No") << 1 << 5 << false << int(vbNo) << confirmation(QStringLiteral("康达医药"));
+        QTest::newRow("answer No on tab 2") << 1 << 2 << false << int(vbNo) << confirmation(QStringLiteral("阿莫西林"));
+        QTest::newRow("answer No on tab 1") << 2 << 1 << false << int(vbNo) << confirmation(QStringLiteral("芬必得"));
     }
     void refusals()
     {
@@ -123,10 +170,17 @@ private slots:
         MaintFixture fx;
         fx.pick(pick);
         fx.show(tab);
-        if (typed)
-            QTest::keyClicks(fx.w->cboSubject->edit(), "x");
+        if (typed) // into the list's own edit field
+            QTest::keyClicks(tab == kTabResult ? fx.w->cboVelType->lineEdit() : fx.w->cboSubject->edit(), "x");
         const QString listBefore = Joined(listOf(*fx.w, tab));
         const qlonglong before = fx.totalRows();
+        const QList<qint32> ids = {Module1::glProID, Module1::glCommNameID, Module1::glManuID};
+        const auto display = [&] {
+            return QStringList{fx.w->txtProName->text(), fx.w->txtCommName->text(), fx.w->txtManufacturer->text(),
+                               Joined(*fx.w->lstMIMSList), Joined(*fx.w->cboTypeList)}
+                .join(QLatin1Char('/'));
+        };
+        const QString shows = display();
         fx.msgs.clear();
         fx.msgs.answers = {answer};
         fx.w->cmdDel->click();
@@ -135,6 +189,8 @@ private slots:
         QCOMPARE(fx.totalRows(), before);
         QCOMPARE(Joined(listOf(*fx.w, tab)), listBefore);
         QCOMPARE(Module1::glProID, pick);
+        QCOMPARE((QList<qint32>{Module1::glProID, Module1::glCommNameID, Module1::glManuID}), ids);
+        QCOMPARE(display(), shows);
     }
 
     // A failure part-way through a product's rows leaves every row in place
@@ -274,6 +330,7 @@ private slots:
         QCOMPARE(Shown(fx.msgs), confirmation(QStringLiteral("唯一药品")));
         QCOMPARE(fx.count("SELECT COUNT(*) FROM ProductName"), 0);
         QCOMPARE(fx.w->cboSubject->ListCount(), 0);
+        QCOMPARE(fx.w->cboSubject->Text(), QString()); // the deleted name does not stay in the edit field
         QCOMPARE(Module1::glProID, 0);
         QCOMPARE(fx.w->txtProName->text(), QString());
     }
