@@ -18,27 +18,49 @@ class TestClear : public QObject {
 private slots:
     void clears_data()
     {
+        QTest::addColumn<bool>("query");
         QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
         QTest::addColumn<QList<int>>("answers"); // none queued: the default button
         QTest::addColumn<bool>("emptied");
 
-        QTest::newRow("No keeps everything") << 1 << QList<int>{vbNo} << false;
-        QTest::newRow("the default answer is No") << 1 << QList<int>{} << false;
-        QTest::newRow("Yes on tab 1") << 1 << QList<int>{vbYes} << true;
-        QTest::newRow("Yes on tab 3") << 3 << QList<int>{vbYes} << true;
-        QTest::newRow("Yes on tab 5") << 5 << QList<int>{vbYes} << true;
-        QTest::newRow("Yes on tab 6") << 6 << QList<int>{vbYes} << true;
+        QTest::newRow("No keeps everything") << false << 1 << false << QList<int>{vbNo} << false;
+        QTest::newRow("the default answer is No") << false << 1 << false << QList<int>{} << false;
+        QTest::newRow("Yes on tab 1") << false << 1 << false << QList<int>{vbYes} << true;
+        QTest::newRow("Yes on tab 1, English names") << false << 1 << true << QList<int>{vbYes} << true;
+        QTest::newRow("Yes on tab 2") << false << 2 << false << QList<int>{vbYes} << true;
+        QTest::newRow("Yes on tab 3") << false << 3 << false << QList<int>{vbYes} << true;
+        QTest::newRow("Yes on tab 3, English") << false << 3 << true << QList<int>{vbYes} << true;
+        QTest::newRow("Yes on tab 4") << false << 4 << false << QList<int>{vbYes} << true;
+        QTest::newRow("Yes on tab 5") << false << 5 << false << QList<int>{vbYes} << true;
+        QTest::newRow("Yes on tab 6") << false << 6 << false << QList<int>{vbYes} << true;
+        QTest::newRow("query mode: No") << true << 4 << false << QList<int>{vbNo} << false;
+        QTest::newRow("query mode: all values") << true << 4 << false << QList<int>{vbYes} << true;
+        QTest::newRow("query mode: kinds in English") << true << 3 << true << QList<int>{vbYes} << true;
+        QTest::newRow("query mode: the last query's result") << true << 6 << false << QList<int>{vbYes} << true;
     }
     void clears()
     {
+        QFETCH(bool, query);
         QFETCH(int, tab);
+        QFETCH(bool, english);
         QFETCH(QList<int>, answers);
         QFETCH(bool, emptied);
 
         MaintFixture fx;
         Module1::gDB->Execute("CREATE TABLE Notes (Note TEXT)");
         Module1::gDB->Execute("INSERT INTO Notes (Note) VALUES (?)", {"不属于药品数据"});
-        fx.show(tab);
+        if (query) {
+            fx.w->optAction[1]->setChecked(true);
+            if (tab == kTabResult) { // the result of a query for a manufacturer
+                fx.show(kTabManufacturer);
+                fx.w->cboSubject->edit()->setText(QStringLiteral("华北制药"));
+                fx.w->cmdQuery->click();
+                QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("阿莫仙"));
+            }
+        }
+        fx.show(tab, english);
+        QVERIFY(fx.w->cboSubject->ListCount() > 0);
         const qlonglong before = fx.totalRows();
         const QString listBefore = Joined(*fx.w->cboSubject);
         fx.msgs.clear();
@@ -46,6 +68,7 @@ private slots:
         fx.w->cmdClear->click();
 
         QCOMPARE(Shown(fx.msgs), kQuestion);
+        QCOMPARE(fx.msgs.last().title, kAppTitle);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM Notes"), 1);
         if (!emptied) {
             QCOMPARE(fx.totalRows(), before);
@@ -55,10 +78,15 @@ private slots:
         }
         QCOMPARE(fx.totalRows(), 0);
         QCOMPARE(fx.w->cboVelTypeList->ListCount(), 0);
-        QCOMPARE(fx.w->cboSubject->ListCount(), tab == 6 ? 11 : 0); // tab 6 lists the section captions
+        const bool sections = tab == kTabResult && !query; // tab 6 lists the section captions
+        QCOMPARE(fx.w->cboSubject->ListCount(), sections ? 11 : 0);
+        QCOMPARE(fx.w->cboSubject->Text(), sections ? QStringLiteral("成份") : QString());
         QCOMPARE(Module1::glProID, 0);
-        const QString mismatch =
-            DisplayMismatch(*fx.w, "txtProName=;txtCommName=;lstEName=;lstMIMS=;cboType=");
+        QCOMPARE(Module1::glCommNameID, 0);
+        QCOMPARE(Module1::glManuID, 0);
+        const QString mismatch = DisplayMismatch(
+            *fx.w, "txtProName=;txtCommName=;txtManufacturer=;lstEName=;lstMIMS=;cboType=;txtDetail=;txtComment=;"
+                   "txtAgecy(0)=;txtAgecy(1)=");
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
@@ -88,10 +116,13 @@ private slots:
         QCOMPARE(fx.totalRows(), 0);
     }
 
-    // After emptying, a new product and its common name are added from scratch.
+    // After emptying, a new product and its common name are added from scratch,
+    // under ids that were never given before.
     void emptyThenAdd()
     {
         MaintFixture fx;
+        const qint32 lastProduct = fx.newest("Pro_ID", "ProductName");
+        const qint32 lastCommonName = fx.newest("CommName_ID", "CommonNames");
         fx.msgs.answers = {vbYes};
         fx.w->cmdClear->click();
         fx.input.answers = {InputAnswer{"新药", 0}, InputAnswer{"新通用名", 0}};
@@ -106,6 +137,9 @@ private slots:
                           {"新药"}),
                  QStringLiteral("新通用名"));
         QCOMPARE(Module1::glProID, qint32(fx.count("SELECT Pro_ID FROM ProductName")));
+        QVERIFY2(Module1::glProID > lastProduct, qPrintable(QString::number(Module1::glProID)));
+        QVERIFY(fx.count("SELECT CommName_ID FROM CommonNames") > lastCommonName);
+        QCOMPARE(Module1::glCommNameID, qint32(fx.count("SELECT CommName_ID FROM CommonNames")));
         QCOMPARE(fx.w->txtProName->text(), QStringLiteral("新药"));
         QCOMPARE(fx.w->txtCommName->text(), QStringLiteral("新通用名"));
     }
