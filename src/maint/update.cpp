@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 namespace velmora {
 
@@ -134,7 +135,10 @@ void changeKind(frmMain &f, Change c)
     }
     list.SetItemData(selected, c.newId);
     replaceSelected(f, c.newText);
-    ReplaceFirst(*f.lstMIMSList, c.oldText, c.newText);
+    // The display's list shows one language (optMIMS): a namesake in the other
+    // language stays as it is.
+    if (f.optMIMS[0]->isChecked() == Chinese(f))
+        ReplaceFirst(*f.lstMIMSList, c.oldText, c.newText);
 }
 
 // Tab 5: the contact fields belong to the agent company itself.
@@ -149,9 +153,10 @@ void saveAgent(frmMain &f)
     for (int i = 0; i < 5; ++i)
         contacts.append({QString::fromUtf8(columns[i]), f.txtAgecy[i]->text().trimmed()});
     // No row for the agent: nothing is written and nothing is said.
-    InTransaction([&](Database &db) {
-        EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"), {agenId}, contacts);
-    });
+    if (InTransaction([&](Database &db) {
+            EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"), {agenId}, contacts);
+        }))
+        f.cboDetail_Click(); // the display's block shows what is stored now
 }
 
 // Tab 6: the selected section of the selected dosage form.
@@ -169,10 +174,26 @@ void saveSection(frmMain &f)
     const QString section = sections.List(sections.ListIndex());
     const QString text = f.txtComment->toPlainText().trimmed();
     // The caption names the column; a form without its row writes nothing and says nothing.
-    InTransaction([&](Database &db) {
-        EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
-                     {Module1::glProID, form}, {{section, text}});
-    });
+    if (InTransaction([&](Database &db) {
+            EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
+                         {Module1::glProID, form}, {{section, text}});
+        }))
+        f.cboDetail_Click(); // the display's section text shows what is stored now
+}
+
+// The entry that already stands for the new value: its text equals the new
+// text exactly, or (common name, kind, manufacturer) it carries the stored
+// value the dialog matched in another letter case. Re-pointing to that value
+// would change nothing, or link one kind twice.
+int sameEntry(const IListControl &list, int tab, const Change &c)
+{
+    const int byText = FindExact(list, c.newText);
+    if (byText >= 0 || tab == kTabVelName || c.newId == 0)
+        return byText;
+    for (int i = 0; i < list.ListCount(); ++i)
+        if (list.ItemData(i) == c.newId)
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -204,8 +225,8 @@ void UpdateRecord(frmMain &f)
     if (c.newText.isEmpty())
         return; // cancelled, or confirmed empty
 
-    // Exact comparison: the unchanged text ends silently, another entry's text is refused.
-    const int same = FindExact(*f.cboSubject, c.newText);
+    // The unchanged value ends silently, another entry's value is refused.
+    const int same = sameEntry(*f.cboSubject, tab, c);
     if (same >= 0) {
         if (same != f.cboSubject->ListIndex())
             Inform(kAlreadyThere);

@@ -1,7 +1,10 @@
 // 修改 / 保存 on every tab and language: rows changed, list, display, current
-// ids, messages, the kind link of the selected entry, quotes, the real dialog.
+// ids, messages, the kind link of the selected entry, stored values picked in
+// another letter case, quotes, long texts, failures undone, the real dialog.
 
 #include "maintfixture.h"
+
+#include <QRegularExpression>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -187,6 +190,147 @@ private slots:
         QCOMPARE(Joined(*fx.w->cboSubject), list == QLatin1String("=") ? listBefore : list);
     }
 
+    // Values on the edges: a stored value picked in another letter case is
+    // that value (the product's own ends silently, another entry's is
+    // refused), a kind's namesake in the other language keeps its display
+    // entry, and quotes and wildcards are plain characters.
+    void edgeValues_data()
+    {
+        QTest::addColumn<QStringList>("setup"); // run before the tab is shown
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expect");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("display");
+
+        const QString productCommonName =
+            "SELECT CommonName FROM ProductName INNER JOIN CommonNames"
+            " ON ProductName.CommName_ID=CommonNames.CommName_ID WHERE Pro_ID=1";
+        const QString productManufacturer =
+            "SELECT Manufacturer FROM ProductName INNER JOIN Manufacturer"
+            " ON ProductName.Manu_ID=Manufacturer.Manu_ID WHERE Pro_ID=1";
+        const QString englishNames =
+            "SELECT group_concat(EName, '|') FROM (SELECT EName FROM VelmoEName WHERE Pro_ID=1 ORDER BY rowid)";
+        QTest::newRow("2: own common name in another case: unchanged")
+            << QStringList{"UPDATE CommonNames SET CommonName='Amoxicillin' WHERE CommName_ID=1"} << 2 << false
+            << "Amoxicillin" << "AMOXICILLIN" << 1 << "" << productCommonName << "Amoxicillin" << "Amoxicillin"
+            << "txtCommName=Amoxicillin";
+        QTest::newRow("4: own manufacturer in another case: unchanged")
+            << QStringList{"UPDATE Manufacturer SET Manufacturer='NCPC' WHERE Manu_ID=1"} << 4 << false << "NCPC"
+            << "ncpc" << 1 << "" << productManufacturer << "NCPC" << "NCPC" << "txtManufacturer=NCPC";
+        QTest::newRow("3 英文: own kind in another case: unchanged")
+            << QStringList() << 3 << true << "Antibiotics" << "ANTIBIOTICS" << 2 << "" << kKindLinks << "1:0,2:1"
+            << "Antibiotics" << "lstMIMS=抗生素";
+        QTest::newRow("3 中文: another linked kind in another case: refused, no second link")
+            << QStringList{"UPDATE KindsTable SET VelmoKinds='Beta' WHERE MIMSKind_ID=3",
+                           "INSERT INTO VelmoKinds (Pro_ID,MIMSKind_ID) VALUES (1,3)"}
+            << 3 << false << "抗生素" << "BETA" << 3 << QStringLiteral("对不起!您输入的信息已经存在! / %1").arg(kInfo)
+            << kKindLinks << "1:0,2:1,3:0" << "抗生素|Beta" << "lstMIMS=抗生素|Beta";
+        QTest::newRow("3 英文: the Chinese namesake shown in the display stays")
+            << QStringList{"UPDATE KindsTable SET VelmoKinds='Antibiotics' WHERE MIMSKind_ID=1",
+                           "INSERT INTO KindsTable (MIMSKind_ID,VelmoKinds,LanguageE) VALUES (4,'Penicillins',1)"}
+            << 3 << true << "Antibiotics" << "Penicillins" << 4 << "" << kKindLinks << "1:0,4:1" << "Penicillins"
+            << "lstMIMS=Antibiotics";
+        QTest::newRow("1 英文: an old name with wildcards changes only its own row")
+            << QStringList{"INSERT INTO VelmoEName (Pro_ID,EName) VALUES (1,'Amox%_*')"} << 1 << true << "Amox%_*"
+            << "Amox 250" << 0 << "" << englishNames << "Amoxil|Amox 250" << "Amox 250|Amoxil"
+            << "lstEName=Amox 250|Amoxil";
+        QTest::newRow("1 中文: quotes and wildcards stored as typed")
+            << QStringList() << 1 << false << "阿莫仙" << "阿莫仙' OR '1'='1 %_*?[a]" << 0 << ""
+            << "SELECT ProductName FROM ProductName WHERE Pro_ID=1" << "阿莫仙' OR '1'='1 %_*?[a]"
+            << "阿莫仙' OR '1'='1 %_*?[a]|芬必得|维生素C片" << "txtProName=阿莫仙' OR '1'='1 %_*?[a]";
+    }
+    void edgeValues()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(int, tab);
+        QFETCH(bool, english);
+        QFETCH(QString, entry);
+        QFETCH(QString, answer);
+        QFETCH(int, id);
+        QFETCH(QString, message);
+        QFETCH(QString, check);
+        QFETCH(QString, expect);
+        QFETCH(QString, list);
+        QFETCH(QString, display);
+
+        MaintFixture fx;
+        for (const QString &sql : setup)
+            Module1::gDB->Execute(sql);
+        fx.w->LoadProductInfo();
+        fx.show(tab, english);
+        SelectEntry(*fx.w->cboSubject, entry);
+        const qlonglong before = fx.totalRows();
+        fx.msgs.clear();
+        fx.input.answers = {InputAnswer{answer, id}};
+        fx.w->cmdSave->click();
+
+        QCOMPARE(Shown(fx.msgs), message);
+        QCOMPARE(fx.value(check), expect);
+        QCOMPARE(fx.totalRows(), before);
+        QCOMPARE(Joined(*fx.w->cboSubject), list);
+        const QString mismatch = DisplayMismatch(*fx.w, display);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE((QList<qint32>{Module1::glProID, Module1::glCommNameID, Module1::glManuID}), (QList<qint32>{1, 1, 1}));
+    }
+
+    // A write that fails part-way is undone whole: no new value row is left
+    // behind, the lists, the display and the current ids stay as they were.
+    void failureLeavesNothing_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("locked"); // table whose updates fail
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expect");
+        QTest::addColumn<QString>("display");
+
+        QTest::newRow("1 中文: rename") << 1 << "ProductName" << "阿莫仙胶囊"
+                                        << "SELECT ProductName FROM ProductName WHERE Pro_ID=1" << "阿莫仙"
+                                        << "txtProName=阿莫仙";
+        QTest::newRow("2: new common name") << 2 << "ProductName" << "阿莫西林钠"
+                                            << "SELECT CommName_ID FROM ProductName WHERE Pro_ID=1" << "1"
+                                            << "txtCommName=阿莫西林";
+        QTest::newRow("3: new kind") << 3 << "VelmoKinds" << "抗菌药" << kKindLinks << "1:0,2:1" << "lstMIMS=抗生素";
+        QTest::newRow("4: new manufacturer") << 4 << "ProductName" << "拜耳"
+                                             << "SELECT Manu_ID FROM ProductName WHERE Pro_ID=1" << "1"
+                                             << "txtManufacturer=华北制药";
+    }
+    void failureLeavesNothing()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, locked);
+        QFETCH(QString, answer);
+        QFETCH(QString, check);
+        QFETCH(QString, expect);
+        QFETCH(QString, display);
+
+        MaintFixture fx;
+        fx.db.execute(QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, '记录被锁定'); END")
+                          .arg(locked));
+        fx.show(tab);
+        const QString listBefore = Joined(*fx.w->cboSubject);
+        const qlonglong before = fx.totalRows();
+        fx.msgs.clear();
+        fx.input.answers = {InputAnswer{answer, 0}};
+        fx.w->cmdSave->click();
+
+        QCOMPARE(fx.msgs.count(), 1);
+        QCOMPARE(fx.msgs.last().style, kInfo);
+        QVERIFY2(fx.msgs.last().prompt.contains("记录被锁定"), qPrintable(fx.msgs.last().prompt));
+        QCOMPARE(fx.totalRows(), before);
+        QCOMPARE(fx.value(check), expect);
+        QCOMPARE(Joined(*fx.w->cboSubject), listBefore);
+        const QString mismatch = DisplayMismatch(*fx.w, display);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE((QList<qint32>{Module1::glProID, Module1::glCommNameID, Module1::glManuID}), (QList<qint32>{1, 1, 1}));
+    }
+
     // The list shows the product's value afterwards also when no entry was
     // selected: none stored yet, or text typed over the entry.
     void listFollowsWithoutSelection_data()
@@ -249,10 +393,13 @@ private slots:
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
-    // Tab 5: the agent's contact fields, trimmed, on the company itself.
+    // Tab 5: the agent's contact fields, trimmed, on the company itself; the
+    // display's contact block of that agent shows them at once.
     void savesAgentContacts()
     {
         MaintFixture fx;
+        fx.w->SelectDetailPage(kPageAgency);
+        QCOMPARE(fx.w->cboDetailList->Text(), QStringLiteral("康达医药"));
         fx.show(5);
         const QString typed[5] = {" 李四 ", "上海 市", "", " 021-1 ", "138"};
         for (int i = 0; i < 5; ++i)
@@ -262,30 +409,44 @@ private slots:
         QCOMPARE(fx.input.asked.size(), 0);
         QCOMPARE(fx.value("SELECT 业务代理||'|'||地址||'|'||电话||'|'||传呼||'|'||手机 FROM AgentCompany WHERE Agen_ID=1"),
                  QStringLiteral("李四|上海 市||021-1|138"));
+        QCOMPARE(fx.w->txtDetail->toPlainText().split(QRegularExpression("\r?\n|\r")),
+                 (QStringList{"业务代理:李四", "地址:上海 市", "电话:", "传呼:021-1", "手机:138"}));
     }
 
-    // Tab 6: the selected section of the selected form, trimmed; a quote in
-    // the form's name is no problem.
+    // Tab 6: the selected section of the selected form, trimmed, whatever its
+    // length and characters; a quote in the form's name is no problem. The
+    // display's section text of that form shows it at once.
     void savesSection_data()
     {
         QTest::addColumn<QString>("form");
-        QTest::newRow("plain form") << "片剂";
-        QTest::newRow("form with a quote") << "Children's syrup";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain form") << "片剂" << "  成人一次1片。\n儿童减半。  ";
+        QTest::newRow("form with a quote") << "Children's syrup" << "  成人一次1片。\n儿童减半。  ";
+        QTest::newRow("quotes and wildcards") << "片剂" << "\t50%_折扣 'x' * ? [a] \"b\" --; \n";
+        QTest::newRow("very long text") << "胶囊" << QString(" ") + QStringLiteral("每次0.5g,一日3次;'%_*?\n").repeated(20000);
     }
     void savesSection()
     {
         QFETCH(QString, form);
+        QFETCH(QString, text);
         MaintFixture fx;
         Module1::gDB->Execute("INSERT INTO DosageStyle (Pro_ID,剂型) VALUES (1,?)", {"Children's syrup"});
+        fx.w->LoadProductInfo();
+        fx.w->SelectDetailPage(kPageOther);
+        SelectEntry(*fx.w->cboTypeList, form);
+        SelectEntry(*fx.w->cboDetailList, QStringLiteral("适应症"));
         fx.show(6);
         SelectEntry(*fx.w->cboVelTypeList, form);
         SelectEntry(*fx.w->cboSubject, QStringLiteral("适应症"));
-        fx.w->txtComment->setPlainText(QStringLiteral("  成人一次1片。\n儿童减半。  "));
+        fx.w->txtComment->setPlainText(text);
+        const qlonglong before = fx.totalRows();
         fx.w->cmdSave->click();
         QCOMPARE(Shown(fx.msgs), QString());
-        QCOMPARE(fx.value("SELECT 适应症 FROM DosageStyle WHERE Pro_ID=1 AND 剂型=?", {form}),
-                 QStringLiteral("成人一次1片。\n儿童减半。"));
-        QCOMPARE(fx.count("SELECT COUNT(*) FROM DosageStyle WHERE 适应症=?", {QStringLiteral("成人一次1片。\n儿童减半。")}), 1);
+        const QString saved = text.trimmed();
+        QCOMPARE(fx.value("SELECT 适应症 FROM DosageStyle WHERE Pro_ID=1 AND 剂型=?", {form}), saved);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM DosageStyle WHERE 适应症=?", {saved}), 1);
+        QCOMPARE(fx.totalRows(), before);
+        QCOMPARE(fx.w->txtDetail->toPlainText(), saved);
     }
 
     // Quotes and SQL-looking text are names like any other.
