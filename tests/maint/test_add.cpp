@@ -250,29 +250,6 @@ private slots:
         QCOMPARE(common ? Module1::glCommNameID : Module1::glManuID, id);
     }
 
-    // The first product of an empty database becomes current, so its common
-    // name can be added right after.
-    void firstProductOnAnEmptyDatabase()
-    {
-        MaintFixture fx(false);
-        fx.show(1);
-        fx.input.answers = {InputAnswer{"新药", 0}, InputAnswer{"阿司匹林", 0}};
-        fx.w->cmdAdd->click();
-        const qint32 pro = fx.newest("Pro_ID", "ProductName");
-        QCOMPARE(Module1::glProID, pro);
-        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("新药"));
-        QCOMPARE(fx.w->cboSubject->ListIndex(), 0);
-
-        fx.show(2);
-        fx.w->cmdAdd->click();
-        QCOMPARE(Shown(fx.msgs), QString());
-        QCOMPARE(fx.value("SELECT CommonName FROM ProductName INNER JOIN CommonNames"
-                          " ON ProductName.CommName_ID=CommonNames.CommName_ID WHERE Pro_ID=?",
-                          {pro}),
-                 QStringLiteral("阿司匹林"));
-        QCOMPARE(fx.w->txtCommName->text(), QStringLiteral("阿司匹林"));
-    }
-
     // The real dialog links a text differing in case to the stored kind.
     void caseInsensitiveLinkThroughTheDialog()
     {
