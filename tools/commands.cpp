@@ -125,6 +125,8 @@ int Create(const QStringList &args)
     if (files.size() != 1 || files[0].isEmpty())
         return UsageError();
     const QString path = files[0];
+    if (QFileInfo(path).isDir())
+        return Fail(QStringLiteral("对不起!该位置已有同名的文件夹, 未作任何改动: %1").arg(path));
     if (PathTaken(path))
         return Fail(QStringLiteral("对不起!文件已存在, 未作任何改动: %1").arg(path));
 

@@ -102,7 +102,14 @@ CompactResult Compaction::run()
     QString cause = writeCopy();
     if (cause.isEmpty()) {
         closeQuietly(db_); // the file is renamed next; no connection may hold it
-        cause = swap();
+        try {
+            // Another program with the file open would go on writing to the
+            // backup, and its changes would be lost with the next compaction.
+            const ExclusiveFileUse alone(mdb_);
+            cause = swap();
+        } catch (const DbError &e) {
+            cause = e.description();
+        }
     }
     if (cause.isEmpty()) {
         cause = reopen();

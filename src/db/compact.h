@@ -20,7 +20,8 @@ struct CompactResult {
 
 // Compacts the database file in place, keeping the previous file as <base>.bak:
 // closes db, writes an encrypted compacted copy to <base>.tmp, swaps the files
-// and reopens db. On any failure the original file stays (or is put back)
+// and reopens db. While another connection has the file open it is not
+// replaced (that one would go on writing to the backup). On any failure the original file stays (or is put back)
 // under its own name, db is reopened on it, and no .tmp is left.
 CompactResult CompactDatabaseFile(std::unique_ptr<Database> &db, const QString &path,
                                   const QString &password, FileOps *ops = nullptr);

@@ -174,8 +174,14 @@ public:
         QFile dest(destPath);
         if (QFileInfo(destPath).exists() || QFileInfo(destPath).isSymLink())
             Fail(ErrorKind::Io, QStringLiteral("目标文件已经存在,不能覆盖:%1").arg(shownDest));
-        if (!dest.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!dest.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QFileInfo folder(QFileInfo(destPath).absolutePath());
+            if (!folder.isDir())
+                Fail(ErrorKind::Io, QStringLiteral("无法创建数据库副本,文件夹不存在:%1").arg(shownDest));
+            if (!folder.isWritable())
+                Fail(ErrorKind::Io, QStringLiteral("没有在该文件夹中建立文件的权限,无法创建数据库副本:%1").arg(shownDest));
             Fail(ErrorKind::Io, QStringLiteral("无法创建数据库副本 %1:%2").arg(shownDest, dest.errorString()));
+        }
         dest.close();
 
         bool attached = false;

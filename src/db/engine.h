@@ -126,6 +126,21 @@ std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &passw
 // Only the command-line tool and tests create databases.
 std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password);
 
+// Takes a database file for this process alone while it is replaced on disk.
+// Every open connection keeps a shared hold on its file, so this throws
+// DbError(InUse) while any connection, of this or another program, has the
+// file open. Released by the destructor. A missing file needs no hold.
+class ExclusiveFileUse {
+public:
+    explicit ExclusiveFileUse(const QString &path);
+    ~ExclusiveFileUse();
+    ExclusiveFileUse(const ExclusiveFileUse &) = delete;
+    ExclusiveFileUse &operator=(const ExclusiveFileUse &) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // Runs its scope in one transaction: rolled back unless Commit() was called.
 class Transaction {
 public:

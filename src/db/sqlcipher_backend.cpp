@@ -12,6 +12,13 @@
 
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace velmora::backend {
 
 namespace {
@@ -25,6 +32,44 @@ constexpr int kBusyTimeoutMs = 2000;
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// ---- holds on a database file ----
+
+// Opens a file only to hold it; -1 when it cannot be opened (nothing to hold then).
+int openForHold(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+#else
+    Q_UNUSED(path);
+    return -1;
+#endif
+}
+
+// Takes a shared or exclusive hold without waiting. False only when another
+// hold is in the way; a file system without such locks holds nothing and passes.
+bool takeHold(int fd, bool exclusive)
+{
+#ifdef Q_OS_UNIX
+    while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return errno != EWOULDBLOCK;
+    }
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(exclusive);
+#endif
+    return true;
+}
+
+void releaseHold(int &fd)
+{
+#ifdef Q_OS_UNIX
+    if (fd >= 0)
+        ::close(fd);
+#endif
+    fd = -1;
 }
 
 // ---- functions registered on every connection ----
@@ -131,8 +176,11 @@ void checkFileBeforeOpen(const QString &path)
     if (!info.isFile())
         Fail(ErrorKind::NotADatabase, QStringLiteral("“%1”不是文件,不是本程序的数据库。").arg(shown(path)));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!info.isReadable())
+            Fail(ErrorKind::Io, QStringLiteral("没有读取数据库文件的权限:%1").arg(shown(path)));
         Fail(ErrorKind::Io, QStringLiteral("无法读取数据库文件 %1:%2").arg(shown(path), file.errorString()));
+    }
     const QByteArray header = file.read(100);
     const qint64 size = file.size();
     file.close();
@@ -169,7 +217,9 @@ void probe(sqlite3 *db, const QString &path)
     case SQLITE_OK:
         return;
     case SQLITE_NOTADB:
-        Fail(ErrorKind::WrongPassword, QStringLiteral("数据库密码不正确,无法打开数据库文件:%1").arg(shown(path)));
+        // An encrypted file and a foreign one look alike without the right key.
+        Fail(ErrorKind::WrongPassword,
+             QStringLiteral("数据库密码不正确,或者该文件不是本程序的数据库,无法打开:%1").arg(shown(path)));
     case SQLITE_CORRUPT:
         Fail(ErrorKind::Damaged, QStringLiteral("数据库文件已损坏,无法打开:%1").arg(shown(path)));
     case SQLITE_BUSY:
@@ -188,6 +238,15 @@ void Fail(ErrorKind kind, const QString &description)
 {
     throw DbError(kind, description);
 }
+
+namespace {
+// The main database file of a connection, for messages.
+QString fileOf(sqlite3 *db)
+{
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name ? shown(QString::fromUtf8(name)) : QString();
+}
+} // namespace
 
 void ThrowEngineError(sqlite3 *db, int rc)
 {
@@ -208,10 +267,16 @@ void ThrowEngineError(sqlite3 *db, int rc)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         Fail(ErrorKind::Damaged, QStringLiteral("数据库文件已损坏:%1").arg(detail));
-    case SQLITE_IOERR:
-    case SQLITE_FULL:
-    case SQLITE_CANTOPEN:
     case SQLITE_READONLY:
+        Fail(ErrorKind::Io, QStringLiteral("数据库文件是只读的(或没有写入权限),修改没有保存:%1").arg(fileOf(db)));
+    case SQLITE_CANTOPEN:
+        // An open database could not make its journal (or a work file) beside the file.
+        Fail(ErrorKind::Io,
+             QStringLiteral("无法建立数据库的日志文件或临时文件(数据库文件所在的文件夹可能没有写入权限),操作未能完成:%1")
+                 .arg(fileOf(db)));
+    case SQLITE_FULL:
+        Fail(ErrorKind::Io, QStringLiteral("磁盘空间不足,操作未能完成。"));
+    case SQLITE_IOERR:
     case SQLITE_PERM:
         Fail(ErrorKind::Io, QStringLiteral("读写数据库文件失败:%1").arg(detail));
     case SQLITE_ERROR:
@@ -264,6 +329,18 @@ void Connection::close()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     transactionDepth = 0;
+    releaseHold(holdFd_);
+}
+
+void Connection::holdFile()
+{
+    if (holdFd_ >= 0)
+        return;
+    holdFd_ = openForHold(path_);
+    if (holdFd_ >= 0 && !takeHold(holdFd_, false)) {
+        releaseHold(holdFd_);
+        Fail(ErrorKind::InUse, QStringLiteral("数据库文件正在被压缩或被其他程序独占使用,请稍后再试:%1").arg(shown(path_)));
+    }
 }
 
 // ---- statements ----
@@ -420,6 +497,7 @@ std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &p
     rc = sqlite3_key(raw, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
         ThrowEngineError(raw, rc);
+    conn->holdFile();
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     sqlite3_extended_result_codes(raw, 1);
     registerFunctions(*conn);
@@ -443,3 +521,22 @@ std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &p
 }
 
 } // namespace velmora::backend
+
+namespace velmora {
+
+ExclusiveFileUse::ExclusiveFileUse(const QString &path) : fd_(backend::openForHold(path))
+{
+    if (fd_ >= 0 && !backend::takeHold(fd_, true)) {
+        backend::releaseHold(fd_);
+        backend::Fail(ErrorKind::InUse,
+                      QStringLiteral("数据库文件正被其他程序使用,请先关闭其他使用该文件的程序再试:%1")
+                          .arg(backend::shown(path)));
+    }
+}
+
+ExclusiveFileUse::~ExclusiveFileUse()
+{
+    backend::releaseHold(fd_);
+}
+
+} // namespace velmora

@@ -40,12 +40,17 @@ public:
     void attach(StatementOwner *owner) { owners_.insert(owner); }
     void detach(StatementOwner *owner) { owners_.erase(owner); }
 
+    // Takes the shared hold on the file that every open connection keeps
+    // (see ExclusiveFileUse); throws DbError(InUse) while the file is held alone.
+    void holdFile();
+
     int transactionDepth = 0;
     UCollator *collator = nullptr; // Simplified Chinese (pinyin) order, see ZhSortKey
 
 private:
     sqlite3 *db_;
     QString path_;
+    int holdFd_ = -1;
     std::unordered_set<StatementOwner *> owners_;
 };
 

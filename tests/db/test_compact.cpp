@@ -152,18 +152,21 @@ void TestCompact::failureLeavesDatabaseInPlace_data()
     QTest::addColumn<bool>("tmpIsFolder");
     QTest::addColumn<QString>("password"); // empty: the right one
     QTest::addColumn<QString>("cause");    // a piece of the message
+    QTest::addColumn<bool>("heldElsewhere"); // another connection has the file open
 
-    QTest::newRow("folder where the copy goes") << QStringList() << true << "" << "无法删除旧的临时文件";
+    QTest::newRow("folder where the copy goes") << QStringList() << true << "" << "无法删除旧的临时文件" << false;
     QTest::newRow("old copy cannot be deleted") << QStringList{"remove .tmp"} << false << ""
-                                                << "无法删除旧的临时文件";
-    QTest::newRow("copy cannot be written") << QStringList{"hide .tmp"} << false << "" << "压缩失败:";
+                                                << "无法删除旧的临时文件" << false;
+    QTest::newRow("copy cannot be written") << QStringList{"hide .tmp"} << false << "" << "压缩失败:" << false;
     QTest::newRow("old backup cannot be moved") << QStringList{"rename .bak .bak.old"} << false << ""
-                                                << "无法删除旧的备份文件";
+                                                << "无法删除旧的备份文件" << false;
     QTest::newRow("database cannot become the backup") << QStringList{"rename .mdb .bak"} << false << ""
-                                                       << "velmo.mdb";
+                                                       << "velmo.mdb" << false;
     QTest::newRow("copy cannot become the database") << QStringList{"rename .tmp .mdb"} << false << ""
-                                                     << "velmo.tmp";
-    QTest::newRow("wrong password") << QStringList() << false << "WRONGPW" << "压缩失败:";
+                                                     << "velmo.tmp" << false;
+    // It would go on writing to the backup, and its changes would be lost.
+    QTest::newRow("open in another program") << QStringList() << false << "" << "其他程序使用" << true;
+    QTest::newRow("wrong password") << QStringList() << false << "WRONGPW" << "压缩失败:" << false;
 }
 
 void TestCompact::failureLeavesDatabaseInPlace()
@@ -172,6 +175,7 @@ void TestCompact::failureLeavesDatabaseInPlace()
     QFETCH(bool, tmpIsFolder);
     QFETCH(QString, password);
     QFETCH(QString, cause);
+    QFETCH(bool, heldElsewhere);
 
     TempDb tmp;
     const QString bak = tmp.dir() + "/velmo.bak";
@@ -185,6 +189,7 @@ void TestCompact::failureLeavesDatabaseInPlace()
     const QByteArray before = contents(tmp.path());
     FailingFileOps ops(rules);
     const QString usedPassword = password.isEmpty() ? tmp.password() : password;
+    std::unique_ptr<Database> other = heldElsewhere ? tmp.open() : nullptr;
 
     const CompactResult r = CompactDatabaseFile(Module1::gDB, tmp.path(), usedPassword, &ops);
 
@@ -201,6 +206,11 @@ void TestCompact::failureLeavesDatabaseInPlace()
 
     QVERIFY(Module1::gDB && Module1::gDB->IsOpen());
     QCOMPARE(productNames(*Module1::gDB), (QStringList{"阿莫仙", "芬必得", "维生素C片"}));
+    if (other) {
+        // Both connections still work on the one file.
+        other->Execute("INSERT INTO CommonNames (CommonName) VALUES (?)", {"对乙酰氨基酚"});
+        QCOMPARE(tmp.scalar("SELECT count(*) FROM CommonNames").toInt(), 3);
+    }
 }
 
 void TestCompact::unrestorableNameKeepsDataReachable()

@@ -67,6 +67,7 @@ private slots:
     void exportCopyFailuresLeaveNoFile();
     void integrityCheckOfASoundFile();
     void sqlErrorsNameTheCause();
+    void fileHeldAloneOnlyWhenNoConnectionIsOpen();
 };
 
 void TestEngine::nullIsNotEmptyText()
@@ -291,7 +292,9 @@ void TestEngine::closedConnectionRefusesWork()
     expectClosed([&] { rs2->Value(0); });
 }
 
-enum class BadFile { Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, TruncatedAtPage, RandomBytes };
+enum class BadFile {
+    Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, TruncatedAtPage, RandomBytes, RandomPages
+};
 Q_DECLARE_METATYPE(BadFile)
 
 void TestEngine::openFailures_data()
@@ -309,6 +312,9 @@ void TestEngine::openFailures_data()
     QTest::newRow("truncated") << BadFile::Truncated << ErrorKind::Damaged << QStringLiteral("截断");
     QTest::newRow("truncated at a page") << BadFile::TruncatedAtPage << ErrorKind::Damaged << QStringLiteral("损坏");
     QTest::newRow("random bytes") << BadFile::RandomBytes << ErrorKind::Damaged << QStringLiteral("损坏");
+    // Without the key a foreign file of whole pages cannot be told from a locked one.
+    QTest::newRow("random whole pages") << BadFile::RandomPages << ErrorKind::WrongPassword
+                                        << QStringLiteral("不是本程序的数据库");
 }
 
 void TestEngine::openFailures()
@@ -355,9 +361,10 @@ void TestEngine::openFailures()
     case BadFile::Empty:
         writeFile(path, QByteArray());
         break;
-    case BadFile::RandomBytes: {
+    case BadFile::RandomBytes:
+    case BadFile::RandomPages: {
         QByteArray bytes;
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < (file == BadFile::RandomPages ? 4096 : 3000); ++i)
             bytes.append(char((i * 7919 + 13) % 251));
         writeFile(path, bytes);
         break;
@@ -522,6 +529,41 @@ void TestEngine::sqlErrorsNameTheCause()
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), ErrorKind::Sql);
     }
+    // A write to a file that cannot be written says so, in words a user reads.
+    db->Execute("PRAGMA query_only = ON");
+    try {
+        db->Execute("UPDATE ProductName SET ProductName=? WHERE Pro_ID=?", {QStringLiteral("新名"), 1});
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), ErrorKind::Io);
+        QVERIFY2(e.description().contains(QStringLiteral("只读")), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(QDir::toNativeSeparators(t.path())), qPrintable(e.description()));
+    }
+}
+
+void TestEngine::fileHeldAloneOnlyWhenNoConnectionIsOpen()
+{
+    TempDb t;
+    auto other = t.open();
+    try {
+        ExclusiveFileUse alone(t.path());
+        QFAIL("took a file that a connection has open");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), ErrorKind::InUse);
+        QVERIFY2(e.description().contains(QDir::toNativeSeparators(t.path())), qPrintable(e.description()));
+    }
+    other->Close();
+    {
+        ExclusiveFileUse alone(t.path());
+        // While it is held alone, no connection opens it.
+        try {
+            OpenDatabase(t.path(), t.password());
+            QFAIL("opened a file held alone");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::InUse);
+        }
+    }
+    QCOMPARE(column(*t.open(), "SELECT count(*) FROM ProductName"), QStringList{"3"});
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

@@ -285,54 +285,75 @@ void TestTool::failuresChangeNoFile_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("setup"); // what is at the file's place: none, database, held database, text, folder
+    QTest::addColumn<QString>("cause"); // a piece of the message
     const QString missing = QStringLiteral("missing.mdb");
+    const QStringList compact{QStringLiteral("compact"), QStringLiteral("@")};
     QTest::newRow("sql on missing file") << QStringList{QStringLiteral("sql"), QStringLiteral("@"),
                                                         QStringLiteral("SELECT * FROM ProductName")}
-                                         << missing << false;
+                                         << missing << "none" << QStringLiteral("找不到");
     QTest::newRow("check on missing file") << QStringList{QStringLiteral("check"), QStringLiteral("@")} << missing
-                                           << false;
-    QTest::newRow("compact on missing file") << QStringList{QStringLiteral("compact"), QStringLiteral("@")}
-                                             << missing << false;
+                                           << "none" << QStringLiteral("找不到");
+    QTest::newRow("compact on missing file") << compact << missing << "none" << QStringLiteral("找不到");
     QTest::newRow("create in missing folder") << QStringList{QStringLiteral("create"), QStringLiteral("--demo"),
                                                              QStringLiteral("@")}
-                                              << QStringLiteral("nowhere/new.mdb") << false;
+                                              << QStringLiteral("nowhere/new.mdb") << "none"
+                                              << QStringLiteral("路径无效");
+    QTest::newRow("create where a folder is") << QStringList{QStringLiteral("create"), QStringLiteral("@")}
+                                              << QStringLiteral("数据 库.mdb") << "folder"
+                                              << QStringLiteral("文件夹");
     QTest::newRow("statement the engine rejects")
         << QStringList{QStringLiteral("sql"), QStringLiteral("@"), QStringLiteral("SELEC * FROM ProductName")}
-        << QStringLiteral("fail.mdb") << true;
+        << QStringLiteral("fail.mdb") << "database" << QStringLiteral("SELEC");
     QTest::newRow("unknown table") << QStringList{QStringLiteral("sql"), QStringLiteral("@"),
                                                   QStringLiteral("DELETE FROM NoSuchTable")}
-                                   << QStringLiteral("fail.mdb") << true;
+                                   << QStringLiteral("fail.mdb") << "database" << QStringLiteral("NoSuchTable");
     QTest::newRow("check a text file") << QStringList{QStringLiteral("check"), QStringLiteral("@")}
-                                       << QStringLiteral("notes.txt") << true;
-    QTest::newRow("compact a text file") << QStringList{QStringLiteral("compact"), QStringLiteral("@")}
-                                         << QStringLiteral("notes.txt") << true;
+                                       << QStringLiteral("notes.txt") << "text" << QStringLiteral("不是本程序的数据库");
+    QTest::newRow("compact a text file") << compact << QStringLiteral("notes.txt") << "text"
+                                         << QStringLiteral("不是本程序的数据库");
+    // That program would go on writing to the backup.
+    QTest::newRow("compact a file open elsewhere") << compact << QStringLiteral("velmo.mdb") << "held database"
+                                                   << QStringLiteral("其他程序使用");
 }
 
 void TestTool::failuresChangeNoFile()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, file);
-    QFETCH(bool, exists);
+    QFETCH(QString, setup);
+    QFETCH(QString, cause);
     QTemporaryDir dir;
     const QString target = dir.filePath(file);
-    if (exists && file.endsWith(QLatin1String(".mdb")))
+    std::unique_ptr<Database> holder;
+    if (setup.endsWith(QLatin1String("database"))) {
         QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), target}).code, 0);
-    else if (exists) {
+        if (setup.startsWith(QLatin1String("held")))
+            holder = OpenDatabase(target, kPassword);
+    } else if (setup == QLatin1String("text")) {
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a database, just a note\n");
+    } else if (setup == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(file));
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QByteArray bytes = FileBytes(target);
+    const QString products = QStringLiteral("SELECT count(*) FROM ProductName");
+    const qlonglong productsBefore = holder ? Count(*holder, products) : 0;
     args.replaceInStrings(QStringLiteral("@"), target);
 
     const ToolRun run = RunTool(args);
     VERIFY_FAILED(run);
+    QVERIFY2(run.err.contains(cause), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    QCOMPARE(QFileInfo::exists(target), exists);
+    QCOMPARE(QFileInfo::exists(target), setup != QLatin1String("none"));
     QCOMPARE(FileBytes(target), bytes);
+    if (holder) {
+        QVERIFY(productsBefore > 0);
+        QCOMPARE(Count(*holder, products), productsBefore);
+    }
 }
 
 void TestTool::wrongPasswordIsReportedWithoutPassword()
