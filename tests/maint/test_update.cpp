@@ -240,6 +240,13 @@ private slots:
             << QStringList{"INSERT INTO VelmoEName (Pro_ID,EName) VALUES (1,'Amox%_*')"} << 1 << true << "Amox%_*"
             << "Amox 250" << 0 << "" << englishNames << "Amoxil|Amox 250" << "Amox 250|Amoxil"
             << "lstEName=Amox 250|Amoxil";
+        QTest::newRow("1 英文: own name in another case is renamed")
+            << QStringList() << 1 << true << "Amoxil" << "AMOXIL" << 0 << "" << englishNames << "AMOXIL" << "AMOXIL"
+            << "lstEName=AMOXIL";
+        QTest::newRow("1 中文: another product's name in another case is a new name")
+            << QStringList{"UPDATE ProductName SET ProductName='Fenbid' WHERE Pro_ID=2"} << 1 << false << "阿莫仙"
+            << "FENBID" << 2 << "" << "SELECT group_concat(ProductName, '|') FROM (SELECT ProductName FROM ProductName ORDER BY Pro_ID)"
+            << "FENBID|Fenbid|维生素C片" << "FENBID|维生素C片|Fenbid" << "txtProName=FENBID";
         QTest::newRow("1 中文: quotes and wildcards stored as typed")
             << QStringList() << 1 << false << "阿莫仙" << "阿莫仙' OR '1'='1 %_*?[a]" << 0 << ""
             << "SELECT ProductName FROM ProductName WHERE Pro_ID=1" << "阿莫仙' OR '1'='1 %_*?[a]"
@@ -465,23 +472,49 @@ private slots:
         QVERIFY(Joined(*fx.w->lstENameList).contains(QStringLiteral("O'Neil's' OR '1'='1")));
     }
 
-    // The real dialog in change mode preselects the value and returns the new one.
+    // The real dialog in change mode preselects the value and returns the new
+    // one; cancelling it, confirming blanks or the preselected value, or
+    // closing it changes nothing and says nothing.
+    void throughTheDialog_data()
+    {
+        QTest::addColumn<QString>("typed"); // put into the edit field; "-": left as preselected
+        QTest::addColumn<QString>("how");   // "ok", "esc" or "close"
+        QTest::addColumn<QString>("links");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("a new kind") << "Penicillins" << "ok" << "1:0,4:1" << "Penicillins";
+        QTest::newRow("only spaces") << "   " << "ok" << "1:0,2:1" << "Antibiotics";
+        QTest::newRow("preselected value confirmed") << "-" << "ok" << "1:0,2:1" << "Antibiotics";
+        QTest::newRow("own kind in another case") << " ANTIBIOTICS " << "ok" << "1:0,2:1" << "Antibiotics";
+        QTest::newRow("Esc") << "Penicillins" << "esc" << "1:0,2:1" << "Antibiotics";
+        QTest::newRow("close box") << "Penicillins" << "close" << "1:0,2:1" << "Antibiotics";
+    }
     void throughTheDialog()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, links);
+        QFETCH(QString, list);
         MaintFixture fx;
         fx.show(3, true);
+        const qlonglong before = fx.totalRows();
         bool leftOpen = false;
-        WhenInputOpens([](frmInput *dlg) {
+        WhenInputOpens([&](frmInput *dlg) {
             QCOMPARE(dlg->windowTitle(), QStringLiteral("更新项目输入"));
+            QCOMPARE(dlg->lblTip->text(), QStringLiteral("请输入或选择MIMS分类名(英文)"));
             QCOMPARE(dlg->cboInput->Text(), QStringLiteral("Antibiotics"));
-            dlg->cboInput->edit()->setText(QStringLiteral("Penicillins"));
-            QTest::keyClick(dlg->cboInput->edit(), Qt::Key_Return);
+            if (typed != QLatin1String("-"))
+                dlg->cboInput->edit()->setText(typed);
+            if (how == QLatin1String("close"))
+                dlg->close();
+            else
+                QTest::keyClick(dlg->cboInput->edit(), how == QLatin1String("esc") ? Qt::Key_Escape : Qt::Key_Return);
         }, leftOpen);
         fx.w->cmdSave->click();
         QVERIFY(!leftOpen);
         QCOMPARE(Shown(fx.msgs), QString());
-        QCOMPARE(fx.value(kKindLinks), QStringLiteral("1:0,4:1"));
-        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("Penicillins"));
+        QCOMPARE(fx.value(kKindLinks), links);
+        QCOMPARE(fx.totalRows() - before, qlonglong(links == QLatin1String("1:0,4:1") ? 1 : 0));
+        QCOMPARE(Joined(*fx.w->cboSubject), list);
     }
 };
 
