@@ -186,6 +186,8 @@ private slots:
 
         QCOMPARE(fx.input.asked.size(), asked ? 1 : 0);
         QCOMPARE(Shown(fx.msgs), message);
+        for (const ShownMessage &m : fx.msgs.shown)
+            QCOMPARE(m.title, QStringLiteral("Qorvin药品信息管理"));
         QCOMPARE(fx.totalRows() - before, qlonglong(delta));
         QCOMPARE(Joined(*fx.w->cboSubject), list == QLatin1String("=") ? listBefore : list);
     }
