@@ -37,7 +37,7 @@ const char kHelp[] =
     "  velmora-db compact FILE\n"
     "      压缩 FILE, 原文件保留为同名 .bak 文件。\n"
     "  velmora-db check FILE\n"
-    "      检查 FILE 的完整性, 无问题时输出 ok。\n"
+    "      检查 FILE 的完整性和数据表, 无问题时输出 ok。\n"
     "\n"
     "密码取自环境变量 VELMORA_DB_PASSWORD, 否则取程序目录下 velmora.ini 的\n"
     "[Database] Password, 否则使用默认密码。成功时退出码为 0, 失败时为 1。\n";
@@ -89,8 +89,10 @@ QString CellText(const QVariant &value)
 
 bool IsSelect(const QString &sql)
 {
-    static const QRegularExpression select(QStringLiteral("^[\\s(]*select\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    // Blanks, opening parentheses and comments may come first.
+    static const QRegularExpression select(QStringLiteral("^(?:\\s|\\(|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*select\\b"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
     return select.match(sql).hasMatch();
 }
 
@@ -216,6 +218,14 @@ int Check(const QStringList &args)
     }
     if (!problems.isEmpty())
         return Fail(QStringLiteral("数据库完整性检查发现问题: %1").arg(problems.join(QStringLiteral("; "))));
+    // A sound file is still no use to the program without its tables.
+    const QStringList tables = db->TableDefs();
+    QStringList missing;
+    for (const QString &table : kDataTables)
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    if (!missing.isEmpty())
+        return Fail(QStringLiteral("数据库中缺少本程序的数据表: %1").arg(missing.join(QStringLiteral(", "))));
     Print(stdout, QStringLiteral("ok\n"));
     return 0;
 }

@@ -14,6 +14,7 @@ namespace velmora {
 bool FileOps::exists(const QString &path) { return QFileInfo::exists(path); }
 bool FileOps::remove(const QString &path) { return QFile::remove(path); }
 bool FileOps::rename(const QString &from, const QString &to) { return QFile::rename(from, to); }
+bool FileOps::copy(const QString &from, const QString &to) { return QFile::copy(from, to); }
 
 namespace {
 
@@ -159,16 +160,21 @@ QString Compaction::writeCopy()
 // database's name. The old backup is only removed once the swap has succeeded.
 QString Compaction::swap()
 {
-    if (ops_.exists(bak_)) {
+    // The file may have been deleted while the connection went on reading it;
+    // then the copy made from that connection takes its place and the old backup stays.
+    const bool mdbThere = ops_.exists(mdb_);
+    if (mdbThere && ops_.exists(bak_)) {
         if (ops_.exists(oldBak_) && !ops_.remove(oldBak_))
             return QStringLiteral("无法删除旧的备份文件 %1").arg(shown(oldBak_));
         if (!ops_.rename(bak_, oldBak_))
             return QStringLiteral("无法删除旧的备份文件 %1").arg(shown(bak_));
         bakSetAside_ = true;
     }
-    if (!ops_.rename(mdb_, bak_))
-        return QStringLiteral("无法把数据库文件 %1 改名为 %2").arg(shown(mdb_), shown(bak_));
-    mdbIsBak_ = true;
+    if (mdbThere) {
+        if (!ops_.rename(mdb_, bak_))
+            return QStringLiteral("无法把数据库文件 %1 改名为 %2").arg(shown(mdb_), shown(bak_));
+        mdbIsBak_ = true;
+    }
     if (!ops_.rename(tmp_, mdb_))
         return QStringLiteral("无法把压缩文件 %1 改名为 %2").arg(shown(tmp_), shown(mdb_));
     tmpIsMdb_ = true;
@@ -202,6 +208,10 @@ QString Compaction::reopen()
 CompactResult Compaction::fail(const QString &cause)
 {
     QString message = kFailed + cause;
+    // The backup name cannot be given back: a copy of the file under the
+    // database's own name serves as well, and the backup stays.
+    if (mdbIsBak_ && !ops_.exists(mdb_) && ops_.copy(bak_, mdb_))
+        mdbIsBak_ = false;
     if (mdbIsBak_) {
         // The database file could not be given back its name: keep working on
         // it under the backup name and tell the user where it is.

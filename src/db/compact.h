@@ -11,6 +11,7 @@ public:
     virtual bool exists(const QString &path);
     virtual bool remove(const QString &path);
     virtual bool rename(const QString &from, const QString &to);
+    virtual bool copy(const QString &from, const QString &to); // refuses an existing target
 };
 
 struct CompactResult {

@@ -28,7 +28,7 @@ void writeFile(const QString &path, const QByteArray &data)
 }
 
 // File operations that fail where a test says. A rule is "rename <from> <to>",
-// "remove <path>" or "hide <path>" (reported missing once), with paths given by
+// "copy <from> <to>", "remove <path>" or "hide <path>" (reported missing once), with paths given by
 // their file-name ending; "rename .tmp .mdb" fails renaming velmo.tmp to velmo.mdb.
 class FailingFileOps : public FileOps {
 public:
@@ -47,6 +47,10 @@ public:
     bool rename(const QString &from, const QString &to) override
     {
         return !matches(QStringLiteral("rename"), from, to) && FileOps::rename(from, to);
+    }
+    bool copy(const QString &from, const QString &to) override
+    {
+        return !matches(QStringLiteral("copy"), from, to) && FileOps::copy(from, to);
     }
 
 private:
@@ -92,7 +96,9 @@ private slots:
     void secondCompactionReplacesBackup();
     void failureLeavesDatabaseInPlace_data();
     void failureLeavesDatabaseInPlace();
+    void unrestorableNameKeepsDataReachable_data();
     void unrestorableNameKeepsDataReachable();
+    void deletedFileComesBackFromTheOpenConnection();
     void refusesFileNamedLikeItsWorkFiles_data();
     void refusesFileNamedLikeItsWorkFiles();
 };
@@ -213,22 +219,60 @@ void TestCompact::failureLeavesDatabaseInPlace()
     }
 }
 
+void TestCompact::unrestorableNameKeepsDataReachable_data()
+{
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<bool>("underOwnName");
+    // Neither the copy nor the original can be renamed to the database's name.
+    const QStringList noRename{"rename .tmp .mdb", "rename .bak .mdb"};
+    QTest::newRow("copied back to its name") << noRename << true;
+    QTest::newRow("not even copied back") << (noRename + QStringList{"copy .bak .mdb"}) << false;
+}
+
 void TestCompact::unrestorableNameKeepsDataReachable()
 {
-    // Neither the copy nor the original can be renamed to the database's name.
+    QFETCH(QStringList, rules);
+    QFETCH(bool, underOwnName);
     TempDb tmp;
     const QString bak = tmp.dir() + "/velmo.bak";
     tmp.install();
     const QByteArray before = contents(tmp.path());
-    FailingFileOps ops({"rename .tmp .mdb", "rename .bak .mdb"});
+    FailingFileOps ops(rules);
 
     const CompactResult r = CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password(), &ops);
 
     QVERIFY(!r.ok);
-    QVERIFY2(r.message.contains(QDir::toNativeSeparators(bak)), qPrintable(r.message));
     QCOMPARE(contents(bak), before);
     QVERIFY(Module1::gDB && Module1::gDB->IsOpen());
     QCOMPARE(productNames(*Module1::gDB), (QStringList{"阿莫仙", "芬必得", "维生素C片"}));
+    if (underOwnName) {
+        QCOMPARE(contents(tmp.path()), before);
+        QCOMPARE(QFileInfo(Module1::gDB->Name()).absoluteFilePath(), QFileInfo(tmp.path()).absoluteFilePath());
+        QVERIFY(!QFile::exists(tmp.dir() + "/velmo.tmp"));
+    } else {
+        // Where the data is now is said in the message.
+        QVERIFY2(r.message.contains(QDir::toNativeSeparators(bak)), qPrintable(r.message));
+    }
+}
+
+void TestCompact::deletedFileComesBackFromTheOpenConnection()
+{
+#ifdef Q_OS_WIN
+    QSKIP("an open file cannot be deleted here");
+#endif
+    TempDb tmp;
+    const QString bak = tmp.dir() + "/velmo.bak";
+    writeFile(bak, "backup of an earlier compaction");
+    tmp.install();
+    QVERIFY(QFile::remove(tmp.path()));
+
+    const CompactResult r = CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password());
+
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(contents(bak), QByteArray("backup of an earlier compaction"));
+    QCOMPARE(tmp.scalar("SELECT count(*) FROM ProductName").toInt(), 3);
+    QCOMPARE(productNames(*Module1::gDB), (QStringList{"阿莫仙", "芬必得", "维生素C片"}));
+    QVERIFY(!QFile::exists(tmp.dir() + "/velmo.tmp"));
 }
 
 void TestCompact::refusesFileNamedLikeItsWorkFiles_data()

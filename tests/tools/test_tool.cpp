@@ -248,6 +248,9 @@ void TestTool::sqlSelectPrintsRowsWithBoundValues()
         {{QStringLiteral("SELECT ProductName FROM ProductName WHERE Pro_ID=?"), QStringLiteral("99")}, QString()},
         {{QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName ORDER BY Pro_ID")},
          QStringLiteral("007\t1\n7\t2\n")},
+        // A comment before the SELECT still prints its rows.
+        {{QStringLiteral("-- newest first\n/* products */ SELECT ProductName FROM ProductName ORDER BY Pro_ID DESC")},
+         QStringLiteral("7\n007\n")},
     };
     for (const Case &c : cases) {
         const ToolRun run = RunTool(QStringList{sql, file} + c.args);
@@ -285,7 +288,9 @@ void TestTool::failuresChangeNoFile_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("setup"); // what is at the file's place: none, database, held database, text, folder
+    // What is at the file's place: none, database, held database, bare database (no tables of
+    // the program), text, folder.
+    QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("cause"); // a piece of the message
     const QString missing = QStringLiteral("missing.mdb");
     const QStringList compact{QStringLiteral("compact"), QStringLiteral("@")};
@@ -312,6 +317,9 @@ void TestTool::failuresChangeNoFile_data()
                                        << QStringLiteral("notes.txt") << "text" << QStringLiteral("不是本程序的数据库");
     QTest::newRow("compact a text file") << compact << QStringLiteral("notes.txt") << "text"
                                          << QStringLiteral("不是本程序的数据库");
+    QTest::newRow("check a database without the tables") << QStringList{QStringLiteral("check"), QStringLiteral("@")}
+                                                         << QStringLiteral("bare.mdb") << "bare database"
+                                                         << QStringLiteral("CommonNames");
     // That program would go on writing to the backup.
     QTest::newRow("compact a file open elsewhere") << compact << QStringLiteral("velmo.mdb") << "held database"
                                                    << QStringLiteral("其他程序使用");
@@ -326,7 +334,11 @@ void TestTool::failuresChangeNoFile()
     QTemporaryDir dir;
     const QString target = dir.filePath(file);
     std::unique_ptr<Database> holder;
-    if (setup.endsWith(QLatin1String("database"))) {
+    if (setup == QLatin1String("bare database")) {
+        auto db = CreateDatabase(target, kPassword);
+        db->Execute(QStringLiteral("CREATE TABLE ProductName (ProductName TEXT)"));
+        db->Close();
+    } else if (setup.endsWith(QLatin1String("database"))) {
         QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), target}).code, 0);
         if (setup.startsWith(QLatin1String("held")))
             holder = OpenDatabase(target, kPassword);
