@@ -78,16 +78,24 @@ ComboList::ComboList(QComboBox *combo) : ModelListControl(new ListModel(combo)),
 {
     combo_->setModel(model_);
     combo_->setCurrentIndex(-1);
-    QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int) { click(); });
+    QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int) {
+        typed_ = false;
+        click();
+    });
+    // In an editable combo, text the user types selects nothing (as in the
+    // simple combo): commands then do not act on the entry the text replaced.
+    if (QLineEdit *edit = combo_->lineEdit())
+        QObject::connect(edit, &QLineEdit::textEdited, combo_, [this] { typed_ = true; });
 }
 
 int ComboList::ListIndex() const
 {
-    return combo_->currentIndex();
+    return typed_ ? -1 : combo_->currentIndex();
 }
 
 void ComboList::showIndex(int i)
 {
+    typed_ = false;
     const QSignalBlocker block(combo_);
     combo_->setCurrentIndex(i < ListCount() ? i : -1);
     if (i < 0 && combo_->isEditable())

@@ -65,6 +65,7 @@ protected:
 
 private:
     QComboBox *combo_;
+    bool typed_ = false; // the user has typed over the entry shown: nothing is selected
 };
 
 // Selection helpers for list views over a ListModel (list box and simple combo).

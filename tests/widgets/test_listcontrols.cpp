@@ -54,7 +54,8 @@ private slots:
     void behavesAlike_data();
     void behavesAlike();
     void simpleComboPickPutsTextInEditField();
-    void simpleComboTypingSelectsNothing();
+    void typingSelectsNothing_data();
+    void typingSelectsNothing();
     void userPickRunsClickHandler();
 };
 
@@ -130,17 +131,33 @@ void TestListControls::simpleComboPickPutsTextInEditField()
     QCOMPARE(combo.Text(), QString());
 }
 
-void TestListControls::simpleComboTypingSelectsNothing()
+void TestListControls::typingSelectsNothing_data()
 {
-    SimpleCombo combo;
-    combo.show();
-    combo.ReplaceAll({{QStringLiteral("abc"), 1}});
-    combo.SetListIndex(0);
-    QCOMPARE(combo.ListIndex(), 0);
-    combo.edit()->setFocus();
-    QTest::keyClicks(combo.edit(), "x");
-    QCOMPARE(combo.ListIndex(), -1);
-    QCOMPARE(combo.Text(), QStringLiteral("abcx"));
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("simple combo") << "simple combo";
+    QTest::newRow("editable combo") << "editable combo";
+}
+
+// Text typed over the selected entry leaves no entry selected, so a command
+// never acts on the entry the text replaced; a pick selects again.
+void TestListControls::typingSelectsNothing()
+{
+    QFETCH(QString, kind);
+    Subject s = make(kind);
+    s.owner->show();
+    s.list->ReplaceAll({{QStringLiteral("abc"), 1}, {QStringLiteral("def"), 2}});
+    s.list->SetListIndex(0);
+    QCOMPARE(s.list->ListIndex(), 0);
+    QLineEdit *edit = s.owner->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, "x");
+    QCOMPARE(s.list->ListIndex(), -1);
+    QCOMPARE(s.list->Text(), QStringLiteral("abcx"));
+    s.list->SetListIndex(1);
+    QCOMPARE(s.list->ListIndex(), 1);
+    QCOMPARE(s.list->Text(), QStringLiteral("def"));
 }
 
 void TestListControls::userPickRunsClickHandler()
