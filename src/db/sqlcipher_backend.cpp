@@ -490,7 +490,9 @@ std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &p
     auto conn = std::make_shared<Connection>(raw, path);
     if (rc != SQLITE_OK) {
         if ((rc & 0xFF) == SQLITE_CANTOPEN)
-            Fail(ErrorKind::Io, QStringLiteral("无法打开数据库文件(没有权限或路径无效):%1").arg(shown(path)));
+            Fail(ErrorKind::Io, (create ? QStringLiteral("无法创建数据库文件(没有权限或路径无效):%1")
+                                        : QStringLiteral("无法打开数据库文件(没有权限或路径无效):%1"))
+                                    .arg(shown(path)));
         ThrowEngineError(raw, rc);
     }
     const QByteArray key = password.toUtf8();

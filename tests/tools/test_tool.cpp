@@ -303,7 +303,7 @@ void TestTool::failuresChangeNoFile_data()
     QTest::newRow("create in missing folder") << QStringList{QStringLiteral("create"), QStringLiteral("--demo"),
                                                              QStringLiteral("@")}
                                               << QStringLiteral("nowhere/new.mdb") << "none"
-                                              << QStringLiteral("路径无效");
+                                              << QStringLiteral("无法创建数据库文件");
     QTest::newRow("create where a folder is") << QStringList{QStringLiteral("create"), QStringLiteral("@")}
                                               << QStringLiteral("数据 库.mdb") << "folder"
                                               << QStringLiteral("文件夹");
