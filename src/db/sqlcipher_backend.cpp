@@ -173,8 +173,10 @@ void checkFileBeforeOpen(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         Fail(ErrorKind::FileMissing, QStringLiteral("找不到数据库文件:%1").arg(shown(path)));
+    if (info.isDir())
+        Fail(ErrorKind::NotADatabase, QStringLiteral("该位置是一个文件夹,不是本程序的数据库文件:%1").arg(shown(path)));
     if (!info.isFile())
-        Fail(ErrorKind::NotADatabase, QStringLiteral("“%1”不是文件,不是本程序的数据库。").arg(shown(path)));
+        Fail(ErrorKind::NotADatabase, QStringLiteral("该位置不是普通文件,不是本程序的数据库文件:%1").arg(shown(path)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!info.isReadable())

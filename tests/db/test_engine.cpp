@@ -293,7 +293,8 @@ void TestEngine::closedConnectionRefusesWork()
 }
 
 enum class BadFile {
-    Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, TruncatedAtPage, RandomBytes, RandomPages
+    Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, TruncatedAtPage, RandomBytes, RandomPages,
+    Folder
 };
 Q_DECLARE_METATYPE(BadFile)
 
@@ -315,6 +316,7 @@ void TestEngine::openFailures_data()
     // Without the key a foreign file of whole pages cannot be told from a locked one.
     QTest::newRow("random whole pages") << BadFile::RandomPages << ErrorKind::WrongPassword
                                         << QStringLiteral("不是本程序的数据库");
+    QTest::newRow("folder") << BadFile::Folder << ErrorKind::NotADatabase << QStringLiteral("文件夹");
 }
 
 void TestEngine::openFailures()
@@ -328,6 +330,9 @@ void TestEngine::openFailures()
     const QString password = QStringLiteral("Secret-Pw-42");
     switch (file) {
     case BadFile::Missing:
+        break;
+    case BadFile::Folder:
+        QVERIFY(QDir().mkpath(path));
         break;
     case BadFile::WrongPassword:
     case BadFile::Truncated:
