@@ -43,7 +43,6 @@ frmHelp::frmHelp(QWidget *parent) : QDialog(parent)
     QPushButton *cmdClose = buttons->button(QDialogButtonBox::Close);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setText(QStringLiteral("关闭(&C)"));
-    cmdClose->setAccessibleName(QStringLiteral("关闭"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 
     auto *layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 
 #include <exception>
@@ -83,6 +84,7 @@ frmInput::frmInput(QWidget *parent)
     cboInput->setGeometry(px(120), px(480), px(6735), px(3060));
     cboInput->setAccessibleName(QStringLiteral("输入值"));
     cboInput->edit()->setAccessibleName(QStringLiteral("输入值"));
+    cboInput->view()->setAccessibleName(QStringLiteral("输入值"));
 
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setText(QStringLiteral("确定(&Y)"));

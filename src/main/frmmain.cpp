@@ -53,6 +53,17 @@ QLabel *newLabel(QWidget *parent, const QString &name, const QString &caption)
     return l;
 }
 
+// A combo box is read by its name in its edit field and its popup list too.
+void nameControl(QWidget *control, const QString &name)
+{
+    control->setAccessibleName(name);
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        if (combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
+        combo->view()->setAccessibleName(name);
+    }
+}
+
 // A label captions the control after it: the control's accessible name is
 // the caption without its colon.
 void labelFor(QLabel *label, QWidget *control)
@@ -61,7 +72,7 @@ void labelFor(QLabel *label, QWidget *control)
     QString name = label->text();
     if (name.endsWith(QLatin1Char(':')))
         name.chop(1);
-    control->setAccessibleName(name);
+    nameControl(control, name);
 }
 
 } // namespace
@@ -127,7 +138,7 @@ void frmMain::createControls()
     cboVelType->setObjectName(QStringLiteral("cboVelType"));
     cboVelType->setEditable(true);
     cboVelType->setInsertPolicy(QComboBox::NoInsert);
-    cboVelType->setAccessibleName(QStringLiteral("剂型列表"));
+    nameControl(cboVelType, QStringLiteral("剂型列表"));
 
     cboSubject = new SimpleCombo(this);
     cboSubject->setObjectName(QStringLiteral("cboSubject"));
@@ -188,7 +199,7 @@ void frmMain::createControls()
     tbsDetail->setCurrentIndex(0);
     cboDetail = new QComboBox(this);
     cboDetail->setObjectName(QStringLiteral("cboDetail"));
-    cboDetail->setAccessibleName(QStringLiteral("详细项目"));
+    nameControl(cboDetail, QStringLiteral("详细项目"));
     txtDetail = new QPlainTextEdit(this);
     txtDetail->setObjectName(QStringLiteral("txtDetail"));
     txtDetail->setAccessibleName(QStringLiteral("详细内容"));
