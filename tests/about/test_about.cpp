@@ -341,7 +341,10 @@ void TestAbout::helpDocument_data()
         QStringLiteral("对不起!数据库中找不到该商品的这个MIMS分类!"),
         QStringLiteral("您确实想清空数据库中的全部记录吗?此操作不能撤销!"),
         QStringLiteral("查询条件中的通配符模式无效"), QStringLiteral("数据库没有打开,无法读取列表。"),
-        QStringLiteral("找不到数据库文件"), QStringLiteral("数据库密码不正确"),
+        QStringLiteral("找不到数据库文件"), QStringLiteral("数据库密码不正确,或者该文件不是本程序的数据库"),
+        QStringLiteral("数据库没有打开。"), QStringLiteral("数据库没有打开,无法保存。"),
+        QStringLiteral("请先关闭其他使用该文件的程序再试"), QStringLiteral("数据库文件正在被压缩或被其他程序独占使用"),
+        QStringLiteral("汉语拼音顺序"), QStringLiteral("不会选中任何剂型"), QStringLiteral("Alt+Y"),
         kHome, kMail,
     };
     for (const QString &p : phrases)
