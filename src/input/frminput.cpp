@@ -4,6 +4,7 @@
 #include "db/msgbox.h"
 #include "widgets/simplecombo.h"
 
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +17,10 @@ namespace velmora {
 
 namespace {
 
-// Window coordinates are designed in twips; 15 twips make one pixel at 96 dpi.
-constexpr int px(int twips)
+// The dialog was designed in twips (1/1440 inch); converted for the widget's screen.
+int Twips(const QWidget *w, int twips)
 {
-    return twips / 15;
+    return qRound(twips * w->logicalDpiX() / 1440.0);
 }
 
 struct SubjectKey {
@@ -70,18 +71,14 @@ frmInput::frmInput(QWidget *parent)
     // A fixed dialog: no resizing, no minimise or maximise button, no task-bar entry.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(px(6990), px(4305));
     setWindowTitle(QStringLiteral("新增输入"));
     setModal(true);
 
     lblTip->setObjectName(QStringLiteral("lblTip"));
     lblTip->setText(QStringLiteral("请选择或输入商品名:"));
-    lblTip->move(px(240), px(120));
-    lblTip->adjustSize();
     lblTip->setBuddy(cboInput);
 
     cboInput->setObjectName(QStringLiteral("cboInput"));
-    cboInput->setGeometry(px(120), px(480), px(6735), px(3060));
     cboInput->setAccessibleName(QStringLiteral("输入值"));
     cboInput->edit()->setAccessibleName(QStringLiteral("输入值"));
     cboInput->view()->setAccessibleName(QStringLiteral("输入值"));
@@ -89,13 +86,13 @@ frmInput::frmInput(QWidget *parent)
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setText(QStringLiteral("确定(&Y)"));
     OKButton->setAccessibleName(withoutAmpersand(OKButton->text()));
-    OKButton->setGeometry(px(3960), px(3720), px(1215), px(375));
     OKButton->setDefault(true);
 
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setText(QStringLiteral("取消(&C)"));
     CancelButton->setAccessibleName(withoutAmpersand(CancelButton->text()));
-    CancelButton->setGeometry(px(5640), px(3720), px(1215), px(375));
+
+    arrangeControls();
 
     setTabOrder(cboInput, OKButton);
     setTabOrder(OKButton, CancelButton);
@@ -106,6 +103,39 @@ frmInput::frmInput(QWidget *parent)
     cboInput->setOnDblClick([this] { cboInput_DblClick(); });
 }
 
+void frmInput::arrangeControls()
+{
+    // The prompt above the list, the two buttons at the bottom right, with the
+    // design's margins and gaps. The prompt and the buttons take the room
+    // their captions need, the buttons at least their design size; the
+    // dialog's size is fixed to what the layout asks for.
+    cboInput->setMinimumWidth(Twips(this, 6735));
+    cboInput->setFixedHeight(Twips(this, 3060)); // a larger font takes rows from the list, not the dialog
+    for (QPushButton *b : {OKButton, CancelButton})
+        b->setMinimumSize(Twips(this, 1215), Twips(this, 375));
+
+    auto *prompt = new QHBoxLayout;
+    prompt->addSpacing(Twips(this, 240 - 120));
+    prompt->addWidget(lblTip);
+    prompt->addStretch();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Twips(this, 5640 - 3960 - 1215));
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(Twips(this, 120), Twips(this, 120), Twips(this, 6990 - 120 - 6735),
+                             Twips(this, 4305 - 3720 - 375));
+    root->setSpacing(Twips(this, 180));
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->addLayout(prompt);
+    root->addWidget(cboInput);
+    root->addLayout(buttons);
+    root->activate();
+}
+
 void frmInput::LoadAvailable()
 {
     try {
@@ -114,7 +144,6 @@ void frmInput::LoadAvailable()
             return; // an unknown subject keeps the design caption, prompt and an empty list
 
         lblTip->setText(QStringLiteral("请输入或选择") + QString::fromUtf8(key->suffix));
-        lblTip->adjustSize();
         setWindowTitle(bCreate ? QStringLiteral("新增项目输入") : QStringLiteral("更新项目输入"));
         FillList(*cboInput, QString::fromUtf8(key->sql));
         if (bCreate)

@@ -42,6 +42,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void arrangeControls();
 };
 
 // Texts equal when letter case is ignored, for every alphabet Unicode folds.

@@ -11,6 +11,7 @@
 #include "widgets/simplecombo.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -44,6 +45,24 @@ QString describe(const Entries &es)
         parts << QStringLiteral("%1=%2").arg(e.text).arg(e.id);
     return parts.join(QLatin1Char('|'));
 }
+
+// An empty database of its own for one test; the shared one is back afterwards.
+class OwnDb {
+public:
+    explicit OwnDb(test::TempDb &shared) : shared_(shared), own_(std::make_unique<test::TempDb>(false))
+    {
+        own_->install();
+    }
+    ~OwnDb()
+    {
+        own_.reset();
+        shared_.install();
+    }
+
+private:
+    test::TempDb &shared_;
+    std::unique_ptr<test::TempDb> own_;
+};
 
 } // namespace
 
@@ -93,6 +112,8 @@ private slots:
                          {QStringLiteral("拜耳")});
         ids_[8] = insert(QStringLiteral("INSERT INTO AgentCompany (AgentCompany) VALUES (?)"),
                          {QStringLiteral("O'Neil & Co")});
+        ids_[9] = insert(QStringLiteral("INSERT INTO Manufacturer (Manufacturer) VALUES (?)"),
+                         {QStringLiteral("ＢＡＹＥＲ")}); // full-width Latin
         const QString en = QStringLiteral("INSERT INTO VelmoEName (Pro_ID,EName) VALUES (?,?)");
         insert(en, {ids_[0], QStringLiteral("Aspirin")});
         insert(en, {ids_[1], QStringLiteral("Aspirin")});
@@ -129,7 +150,7 @@ private slots:
         row("mims_e", QStringLiteral("mims_e"), true, add, QStringLiteral("请输入或选择MIMS分类名(英文)"),
             QStringLiteral("Analgesics=#6"));
         row("Manufacturer", QStringLiteral("MANUFACTURER"), true, add, QStringLiteral("请输入或选择制造商名"),
-            QStringLiteral("拜耳=#7"));
+            QStringLiteral("拜耳=#7|ＢＡＹＥＲ=#9"));
         row("Agent", QStringLiteral("Agent"), false, upd, QStringLiteral("请输入或选择代理商"),
             QStringLiteral("O'Neil & Co=#8"));
         row("VelStyle distinct, no ids", QStringLiteral("velstyle"), true, add, QStringLiteral("请输入或选择剂型"),
@@ -182,6 +203,7 @@ private slots:
         QTest::newRow("other ASCII case") << "CommName" << false << "ASPIRIN" << "aspirin";
         QTest::newRow("accented, other case, first of two") << "ProName" << false << "élan" << "Élan";
         QTest::newRow("Greek with final sigma") << "ProName" << false << "οδος" << "ΟΔΟΣ";
+        QTest::newRow("full-width Latin") << "Manufacturer" << false << "ｂａｙｅｒ" << "ＢＡＹＥＲ";
         QTest::newRow("not stored: nothing selected") << "CommName" << false << "ibuprofen" << "";
         QTest::newRow("add mode preselects nothing") << "CommName" << true << "aspirin" << "";
     }
@@ -219,6 +241,8 @@ private slots:
         QTest::newRow("other case, trimmed, as typed") << "CommName" << "  AsPiRiN  " << "AsPiRiN" << 4;
         QTest::newRow("quote, other case") << "Agent" << "o'neil & CO" << "o'neil & CO" << 8;
         QTest::newRow("Greek other case") << "ProName" << "οδος" << "οδος" << 3;
+        QTest::newRow("full-width Latin other case") << "Manufacturer" << "ｂａｙｅｒ" << "ｂａｙｅｒ" << 9;
+        QTest::newRow("ideographic space and tab trimmed") << "CommName" << "\u3000aspirin\t" << "aspirin" << 4;
         QTest::newRow("inner spaces stay") << "Manufacturer" << " 拜 耳 " << "拜 耳" << -1;
         QTest::newRow("blank is empty") << "CommName" << "   " << "" << -1;
         QTest::newRow("empty") << "CommName" << "" << "" << -1;
@@ -283,12 +307,25 @@ private slots:
         QCOMPARE(dlg.CancelButton->text(), QStringLiteral("取消(&C)"));
         QVERIFY(dlg.OKButton->isDefault());
         QCOMPARE(dlg.cboInput->accessibleName(), QStringLiteral("输入值"));
+        QCOMPARE(dlg.cboInput->edit()->accessibleName(), QStringLiteral("输入值"));
+        QCOMPARE(dlg.lblTip->buddy(), dlg.cboInput);
         QCOMPARE(dlg.findChild<SimpleCombo *>(QStringLiteral("cboInput")), dlg.cboInput);
         QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblTip")), dlg.lblTip);
         QCOMPARE(dlg.findChild<QPushButton *>(QStringLiteral("OKButton")), dlg.OKButton);
         QCOMPARE(dlg.findChild<QPushButton *>(QStringLiteral("CancelButton")), dlg.CancelButton);
         QCOMPARE(dlg.minimumSize(), dlg.maximumSize()); // fixed size
         QVERIFY(!(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+        // Tab goes from the value (its edit field, then its list) to OK, to Cancel and back.
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QWidget *order[] = {dlg.cboInput->edit(), dlg.cboInput->view(), dlg.OKButton, dlg.CancelButton,
+                            dlg.cboInput->edit()};
+        QCOMPARE(QApplication::focusWidget(), order[0]);
+        for (int i = 1; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), order[i]);
+        }
     }
 
     // The real dialog behind RunInput: Enter, Esc, the close box and a double click.
@@ -303,6 +340,10 @@ private slots:
         QTest::newRow("Esc cancels") << "esc" << false << "" << -1;
         QTest::newRow("Esc in the list cancels") << "esc-list" << false << "" << -1;
         QTest::newRow("Enter on the Cancel button cancels") << "enter-cancel" << false << "" << -1;
+        QTest::newRow("Esc on the Cancel button cancels") << "esc-cancel" << false << "" << -1;
+        QTest::newRow("Esc on the OK button cancels") << "esc-ok" << false << "" << -1;
+        QTest::newRow("Enter on the OK button confirms") << "enter-ok" << false << "aspirin" << 4;
+        QTest::newRow("Chinese by input method, then Enter") << "ime" << true << "布洛芬" << -1;
         QTest::newRow("Enter in the list confirms the entry") << "enter-list" << true << "aspirin" << 4;
         QTest::newRow("close box keeps the preset value") << "close" << false << "aspirin" << -1;
         QTest::newRow("close box when adding is empty") << "close" << true << "" << -1;
@@ -322,6 +363,9 @@ private slots:
             QCOMPARE(dlg->windowTitle(), create ? QStringLiteral("新增项目输入") : QStringLiteral("更新项目输入"));
             QVERIFY(QTest::qWaitForWindowActive(dlg));
             QCOMPARE(QApplication::focusWidget(), dlg->cboInput->edit()); // typing goes to the edit field
+            // A fresh dialog: no id, and only the preset value (change mode) in the edit field.
+            QCOMPARE(dlg->lResultID, 0);
+            QCOMPARE(dlg->cboInput->Text(), create ? QString() : QStringLiteral("aspirin"));
             if (how == QLatin1String("enter")) {
                 dlg->cboInput->edit()->setText(QStringLiteral("ASPIRIN"));
                 QTest::keyClick(dlg->cboInput->edit(), Qt::Key_Return);
@@ -333,6 +377,17 @@ private slots:
             } else if (how == QLatin1String("enter-cancel")) {
                 dlg->CancelButton->setFocus();
                 QTest::keyClick(dlg->CancelButton, Qt::Key_Return);
+            } else if (how == QLatin1String("esc-cancel") || how == QLatin1String("esc-ok")
+                       || how == QLatin1String("enter-ok")) {
+                QPushButton *b = how == QLatin1String("esc-cancel") ? dlg->CancelButton : dlg->OKButton;
+                b->setFocus();
+                QTest::keyClick(b, how.startsWith(QLatin1String("esc")) ? Qt::Key_Escape : Qt::Key_Return);
+            } else if (how == QLatin1String("ime")) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("布洛芬"));
+                QApplication::sendEvent(dlg->cboInput->edit(), &commit);
+                QCOMPARE(dlg->cboInput->Text(), QStringLiteral("布洛芬"));
+                QTest::keyClick(dlg->cboInput->edit(), Qt::Key_Enter);
             } else if (how == QLatin1String("enter-list")) {
                 QListView *view = dlg->cboInput->view();
                 view->setFocus();
@@ -357,6 +412,136 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(!qobject_cast<frmInput *>(w), "the dialog was not deleted after use");
+    }
+
+    // Lists of no, one and very many entries: all are offered in the database's
+    // order, change mode shows the current value (scrolled into view), OK
+    // finds the id of the entry typed.
+    void listSizes_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("very many") << 5000;
+    }
+    void listSizes()
+    {
+        QFETCH(int, count);
+        const OwnDb own(db_);
+        {
+            Transaction t(*Module1::gDB);
+            for (int i = 0; i < count; ++i)
+                Module1::gDB->Execute(QStringLiteral("INSERT INTO Manufacturer (Manufacturer) VALUES (?)"),
+                                      {QStringLiteral("Maker %1").arg(i, 5, 10, QLatin1Char('0'))});
+            t.Commit();
+        }
+        Entries stored;
+        auto rs = Module1::gDB->OpenRecordset(
+            QStringLiteral("SELECT Manufacturer,Manu_ID FROM Manufacturer ORDER BY Manufacturer"));
+        for (; !rs->Eof(); rs->MoveNext())
+            stored.append({rs->Value(0).toString(), rs->Value(1).toInt()});
+        QCOMPARE(stored.size(), count);
+
+        const QString last = count ? stored.last().text : QStringLiteral("Maker 00000");
+        auto dlg = open(QStringLiteral("Manufacturer"), false, last.toUpper());
+        QCOMPARE(describe(entriesOf(*dlg->cboInput)), describe(stored));
+        QCOMPARE(dlg->cboInput->ListIndex(), count - 1);
+        QCOMPARE(dlg->cboInput->Text(), count ? last : QString());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        if (count) {
+            QListView *view = dlg->cboInput->view();
+            const QRect shown = view->visualRect(view->model()->index(count - 1, 0));
+            QVERIFY2(view->viewport()->rect().contains(shown), "the preselected entry is out of view");
+        }
+        dlg->cboInput->SetText(QStringLiteral(" maker 00000 "));
+        dlg->OKButton_Click();
+        QCOMPARE(dlg->sResult, QStringLiteral("maker 00000"));
+        QCOMPARE(dlg->lResultID, count ? stored.first().id : 0);
+    }
+
+    // Typing neither narrows the list nor completes the text; it only
+    // leaves no entry selected.
+    void typingKeepsTheList()
+    {
+        auto dlg = open(QStringLiteral("ProName"), false, QStringLiteral("Élan"));
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        const QString before = describe(entriesOf(*dlg->cboInput));
+        QLineEdit *edit = dlg->cboInput->edit();
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("El"));
+        QCOMPARE(edit->text(), QStringLiteral("El"));
+        QCOMPARE(edit->selectedText(), QString());
+        QCOMPARE(describe(entriesOf(*dlg->cboInput)), before);
+        for (int i = 0; i < dlg->cboInput->ListCount(); ++i)
+            QVERIFY(!dlg->cboInput->view()->isRowHidden(i));
+        QCOMPARE(dlg->cboInput->ListIndex(), -1);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(dlg->sResult, QStringLiteral("El"));
+        QCOMPARE(dlg->lResultID, 0);
+    }
+
+    // A list statement that fails is reported once; the dialog is still
+    // prepared for its subject, with an empty list.
+    void failingListQuery()
+    {
+        const OwnDb own(db_);
+        Module1::gDB->Execute(QStringLiteral("DROP TABLE AgentCompany"));
+        test::MsgBoxRecorder msgs;
+        auto dlg = open(QStringLiteral("Agent"), false, QStringLiteral("康达医药"));
+        QCOMPARE(msgs.count(), 1);
+        QCOMPARE(msgs.last().icon(), int(vbExclamation));
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("更新项目输入"));
+        QCOMPARE(dlg->lblTip->text(), QStringLiteral("请输入或选择代理商"));
+        QCOMPARE(dlg->cboInput->ListCount(), 0);
+        QCOMPARE(dlg->cboInput->Text(), QString());
+    }
+
+    // The prompt, the list and the buttons keep clear of each other and show
+    // their whole captions, at the design font and at a large one.
+    void nothingClips_data()
+    {
+        QTest::addColumn<int>("pixelSize"); // 0: the application's font
+        QTest::addColumn<QString>("key");
+        QTest::newRow("design font, longest prompt") << 0 << "MIMS_E";
+        QTest::newRow("large font, trade name") << 28 << "ProName";
+        QTest::newRow("large font, longest prompt") << 28 << "MIMS_C";
+    }
+    void nothingClips()
+    {
+        QFETCH(int, pixelSize);
+        QFETCH(QString, key);
+        frmInput dlg;
+        if (pixelSize > 0) {
+            QFont f = dlg.font();
+            f.setPixelSize(pixelSize);
+            dlg.setFont(f);
+        }
+        dlg.bCreate = true;
+        dlg.sComment = key;
+        dlg.LoadAvailable();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        // Never smaller than designed: 6990 x 4305 twips.
+        QVERIFY(dlg.width() >= 6990 * dlg.logicalDpiX() / 1440);
+        QVERIFY(dlg.height() >= 4305 * dlg.logicalDpiY() / 1440);
+        const QRect client = dlg.rect();
+        const QSize promptNeeds = dlg.lblTip->fontMetrics().size(0, dlg.lblTip->text());
+        QVERIFY2(dlg.lblTip->width() >= promptNeeds.width() && dlg.lblTip->height() >= promptNeeds.height(),
+                 "the prompt is cut off");
+        for (QPushButton *b : {dlg.OKButton, dlg.CancelButton}) {
+            const QSize needs = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+            QVERIFY2(b->width() > needs.width() && b->height() > needs.height(), qPrintable(b->text()));
+        }
+        const QList<QWidget *> parts{dlg.lblTip, dlg.cboInput, dlg.OKButton, dlg.CancelButton};
+        for (int i = 0; i < parts.size(); ++i) {
+            QVERIFY2(client.contains(parts[i]->geometry()), qPrintable(parts[i]->objectName()));
+            for (int j = i + 1; j < parts.size(); ++j)
+                QVERIFY2(!parts[i]->geometry().intersects(parts[j]->geometry()),
+                         qPrintable(parts[i]->objectName() + QLatin1Char('/') + parts[j]->objectName()));
+        }
+        QVERIFY(dlg.cboInput->edit()->height() >= dlg.cboInput->edit()->sizeHint().height());
     }
 
     void runnerCanBeReplaced()
