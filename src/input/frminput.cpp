@@ -5,9 +5,11 @@
 #include "widgets/simplecombo.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListView>
 #include <QPushButton>
 
@@ -48,6 +50,19 @@ const SubjectKey *findKey(const QString &key)
         if (SameIgnoringCase(key, QString::fromLatin1(k.key)))
             return &k;
     return nullptr;
+}
+
+// Text entry: a printable key or Backspace without Ctrl, Alt or Meta, or input method text.
+bool isTyping(const QEvent *event)
+{
+    if (event->type() == QEvent::InputMethod)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    return key->key() == Qt::Key_Backspace || (!key->text().isEmpty() && key->text().at(0).isPrint());
 }
 
 QString withoutAmpersand(QString caption)
@@ -101,6 +116,7 @@ frmInput::frmInput(QWidget *parent)
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
     cboInput->setOnDblClick([this] { cboInput_DblClick(); });
+    cboInput->view()->installEventFilter(this);
 }
 
 void frmInput::arrangeControls()
@@ -184,6 +200,23 @@ void frmInput::cboInput_DblClick()
 {
     if (!cboInput->Text().isEmpty())
         OKButton_Click();
+}
+
+bool frmInput::eventFilter(QObject *watched, QEvent *event)
+{
+    // The edit field and its list are one control: text typed while the list
+    // has the focus goes to the edit field, replacing the picked entry's text,
+    // instead of making the list jump to an entry that starts with it.
+    if (watched == cboInput->view() && isTyping(event)) {
+        QLineEdit *edit = cboInput->edit();
+        if (cboInput->view()->hasFocus()) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
+        QCoreApplication::sendEvent(edit, event);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmInput::keyPressEvent(QKeyEvent *event)

@@ -41,6 +41,7 @@ public:
     QPushButton *CancelButton;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

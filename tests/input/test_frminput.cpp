@@ -461,7 +461,7 @@ private slots:
     }
 
     // Typing neither narrows the list nor completes the text; it only
-    // leaves no entry selected.
+    // leaves no entry selected. Typed into the list, it goes to the edit field.
     void typingKeepsTheList()
     {
         auto dlg = open(QStringLiteral("ProName"), false, QStringLiteral("Élan"));
@@ -477,8 +477,32 @@ private slots:
         for (int i = 0; i < dlg->cboInput->ListCount(); ++i)
             QVERIFY(!dlg->cboInput->view()->isRowHidden(i));
         QCOMPARE(dlg->cboInput->ListIndex(), -1);
+
+        // Typing after a pick in the list replaces the picked text in the edit
+        // field; the list does not jump to an entry starting with the letters.
+        QListView *view = dlg->cboInput->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 0)).center());
+        QCOMPARE(dlg->cboInput->ListIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClicks(view, QStringLiteral("El"));
+        QCOMPARE(edit->text(), QStringLiteral("El"));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(dlg->cboInput->ListIndex(), -1);
+        QCOMPARE(describe(entriesOf(*dlg->cboInput)), before);
+
+        // So does Chinese from an input method.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(dlg->cboInput->ListIndex(), 0);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("芬必得"));
+        QApplication::sendEvent(view, &commit);
+        QCOMPARE(edit->text(), QStringLiteral("芬必得"));
+        QCOMPARE(dlg->cboInput->ListIndex(), -1);
+
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(dlg->sResult, QStringLiteral("El"));
+        QCOMPARE(dlg->sResult, QStringLiteral("芬必得"));
         QCOMPARE(dlg->lResultID, 0);
     }
 
