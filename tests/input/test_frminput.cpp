@@ -568,6 +568,29 @@ private slots:
         QVERIFY(dlg.cboInput->edit()->height() >= dlg.cboInput->edit()->sizeHint().height());
     }
 
+    // The dialog belongs to the window it was opened from and opens centred on it.
+    void centredOnTheOwner()
+    {
+        QWidget owner;
+        owner.setGeometry(100, 80, 900, 640);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        bool leftOpen = false;
+        QPoint centre;
+        QWidget *parent = nullptr;
+        test::WhenInputOpens([&](frmInput *dlg) {
+            parent = dlg->parentWidget();
+            centre = dlg->frameGeometry().center();
+            QVERIFY(dlg->isModal());
+            dlg->CancelButton->click();
+        }, leftOpen);
+        RunInput({true, QStringLiteral("Agent"), QString()});
+        QVERIFY(!leftOpen);
+        QCOMPARE(parent, &owner);
+        QVERIFY2((centre - owner.frameGeometry().center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("centre %1,%2").arg(centre.x()).arg(centre.y())));
+    }
+
     void runnerCanBeReplaced()
     {
         InputRequest seen;
