@@ -5,6 +5,7 @@
 #include "about/about.h"
 #include "db/module1.h"
 #include "main/artwork.h"
+#include "widgets/accessiblecombo.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -79,6 +80,7 @@ void labelFor(QLabel *label, QWidget *control)
 
 frmMain::frmMain(QWidget *parent) : QWidget(parent)
 {
+    InstallAccessibleCombos(); // before any combo box exists to be read
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Qorvin药品信息管理"));
     setWindowIcon(AppIcon());

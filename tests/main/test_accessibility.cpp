@@ -68,18 +68,14 @@ QList<QWidget *> Parts(QWidget *control)
     return parts;
 }
 
-// Every problem a reader would meet in the window as it is now. Those of a
-// combo box's own name go to comboNames: Qt on Linux reads a combo box by its
-// current entry whatever name it was given.
-QStringList NameProblems(QWidget *window, const QList<QPair<const char *, const char *>> &named,
-                         QStringList &comboNames)
+// Every problem a reader would meet in the window as it is now.
+QStringList NameProblems(QWidget *window, const QList<QPair<const char *, const char *>> &named)
 {
     QStringList problems;
     auto expect = [&](QObject *o, const QString &what, const QString &want) {
         const QString got = AccName(o);
         if (want.isEmpty() ? got.trimmed().isEmpty() : got != want)
-            (qobject_cast<QComboBox *>(o) ? comboNames : problems)
-                << QStringLiteral("%1: name \"%2\", expected %3")
+            problems << QStringLiteral("%1: name \"%2\", expected %3")
                        .arg(what, got, want.isEmpty() ? QStringLiteral("any") : QLatin1Char('"') + want + '"');
     };
     for (QWidget *w : Focusable(window)) {
@@ -234,14 +230,9 @@ void TestAccessibility::mainWindowInEveryState()
     f.w->SelectSubjectTab(tab);
     f.w->SelectDetailPage(page);
 
-    QStringList comboNames;
-    QStringList problems = NameProblems(f.w.get(), kMainNames, comboNames);
+    QStringList problems = NameProblems(f.w.get(), kMainNames);
     problems << FocusProblems(f.w.get());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-#ifdef Q_OS_UNIX
-    QEXPECT_FAIL("", "Qt's combo box interface on Linux reports the current entry as the name", Continue);
-#endif
-    QVERIFY2(comboNames.isEmpty(), qPrintable(comboNames.join(QLatin1Char('\n'))));
     // The command whose caption follows the tab is read by its caption now.
     QCOMPARE(AccName(f.w->cmdSave), Shown(f.w->cmdSave->text()));
 }
@@ -317,9 +308,8 @@ void TestAccessibility::dialogs()
     }
     ShowActive(dlg.get());
     QVERIFY(!AccName(dlg.get()).isEmpty());
-    QStringList comboNames; // the dialogs have no combo box of Qt's
-    QStringList problems = NameProblems(dlg.get(), named, comboNames);
-    problems << comboNames << FocusProblems(dlg.get());
+    QStringList problems = NameProblems(dlg.get(), named);
+    problems << FocusProblems(dlg.get());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
