@@ -65,6 +65,21 @@ QFrame *newPage(QWidget *parent)
     return page;
 }
 
+// The window is at least its minimum outer size, and large enough for what the
+// arrangement shows (larger fonts need more); a smaller window grows to it.
+void keepMinimumSize(frmMain &w)
+{
+    // The minimum is an outer size; the window frame comes off it. Before the
+    // window is first shown its frame is unknown, and the design size stands.
+    const QSize frame = w.frameGeometry().size() - w.geometry().size();
+    const QSize outer = w.isVisible() ? w.MinimumOuterSize() - frame : QSize(0, 0);
+    const QSize minimum = outer.expandedTo(w.layout()->minimumSize());
+    if (w.minimumSize() != minimum)
+        w.setMinimumSize(minimum);
+    if (w.width() < minimum.width() || w.height() < minimum.height())
+        w.resize(w.size().expandedTo(minimum));
+}
+
 } // namespace
 
 QSize frmMain::MinimumOuterSize() const
@@ -197,7 +212,9 @@ void frmMain::createLayout()
 
     // The left column keeps its width; every extra pixel goes to the display column.
     leftColumn->setFixedWidth(qMax(Tw(this, kSubjectColumn), left->sizeHint().width()));
-    setMinimumSize(MinimumOuterSize().expandedTo(root->minimumSize()));
+    // The minimum is set by each arrangement, once it has hidden the panels its
+    // tab does not show: counting them all would open the window taller than
+    // its design size.
     resize(Tw(this, 10860), Tw(this, 6960));
 }
 
@@ -220,15 +237,21 @@ void frmMain::ArrangeControls()
     picVelType->setEnabled(other);
     txtComment->setVisible(other);
 
-    if (agency || other) {
-        cboSubject->setFixedHeight(Tw(this, agency ? kAgencyListHeight : kOtherListHeight));
-    } else {
-        cboSubject->setMinimumHeight(0);
-        cboSubject->setMaximumHeight(QWIDGETSIZE_MAX);
-    }
-    // With the list at a fixed height and only the agent panel below it, the
+    // Beside a panel the list has its design height, and less only where the
+    // page is too short for both: the panel's fields are never covered. (A
+    // stretch factor would make the layout ignore that height.)
+    cboSubject->setMinimumHeight(0);
+    cboSubject->setMaximumHeight(agency || other ? Tw(this, agency ? kAgencyListHeight : kOtherListHeight)
+                                                 : QWIDGETSIZE_MAX);
+    subjectPageLayout_->setStretchFactor(cboSubject, agency || other ? 0 : 1);
+    // With the list at its height and only the agent panel below it, the
     // empty rest of the page stays at the bottom.
     subjectPageLayout_->setStretch(subjectPageLayout_->count() - 1, agency ? 1 : 0);
+    // Qt settles nested layouts through posted events; settle them now, inner
+    // first, so the window's minimum counts the panels just shown or hidden.
+    subjectPageLayout_->activate();
+    subjectPage_->parentWidget()->layout()->activate();
+    keepMinimumSize(*this);
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)
@@ -241,14 +264,7 @@ void frmMain::Form_Resize()
 {
     if (isMinimized())
         return;
-    // The minimum is an outer size; the window frame comes off it.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize minimum = (MinimumOuterSize() - frame).expandedTo(layout()->minimumSize());
-    if (minimumSize() != minimum)
-        setMinimumSize(minimum);
-    if (width() < minimum.width() || height() < minimum.height())
-        resize(size().expandedTo(minimum));
-    ArrangeControls();
+    ArrangeControls(); // ends by keeping the minimum size
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 
 #include "mainfixture.h"
 
+#include <QApplication>
 #include <QtTest>
 
 using namespace velmora;
@@ -18,6 +19,58 @@ int px(const QWidget &w, int twips)
 QRect geometryIn(const QWidget &window, const QWidget *control)
 {
     return QRect(control->mapTo(&window, QPoint(0, 0)), control->size());
+}
+
+// Drags the window as small as it goes (twice, as a drag goes on: the window
+// may allow less once it has laid itself out at the first try).
+void shrink(QWidget &w)
+{
+    for (int i = 0; i < 2; ++i) {
+        w.resize(1, 1);
+        QTest::qWait(0);
+    }
+}
+
+// The application's font, larger for the life of one test row.
+struct FontSize {
+    explicit FontSize(int points) : old(QApplication::font())
+    {
+        if (points > 0) {
+            QFont f = old;
+            f.setPointSize(points);
+            QApplication::setFont(f);
+        }
+    }
+    ~FontSize() { QApplication::setFont(old); }
+    const QFont old;
+};
+
+// The shown controls of the subject page, each inside the page, none covering
+// another, none squeezed below its smallest size; the page ends above the buttons.
+void verifyNothingOverlaps(const frmMain &w)
+{
+    const QWidget *page = w.cboSubject->parentWidget();
+    const QList<const QWidget *> controls = {w.optLanguage[0], w.optLanguage[1], w.picVelType, w.cboVelType,
+                                             w.cboSubject,     w.picAgency,      w.txtComment,  w.txtAgecy[0],
+                                             w.txtAgecy[4],    w.lblInfo[0]};
+    QList<QRect> shown;
+    for (const QWidget *c : controls) {
+        if (!c->isVisible())
+            continue;
+        const QRect r = geometryIn(w, c);
+        QVERIFY2(geometryIn(w, page).contains(r), qPrintable(c->objectName()));
+        QVERIFY2(c->height() >= c->minimumSizeHint().height(), qPrintable(c->objectName()));
+        if (c->parentWidget() == page) {
+            for (const QRect &other : shown)
+                QVERIFY2(!r.intersects(other), qPrintable(c->objectName()));
+            shown << r;
+        } else {
+            QVERIFY2(!r.intersects(geometryIn(w, w.cboSubject)), qPrintable(c->objectName()));
+        }
+    }
+    QVERIFY(geometryIn(w, page).bottom() < geometryIn(w, w.cmdAdd).top());
+    QVERIFY(geometryIn(w, w.cmdHelp).bottom() < w.height());
+    QVERIFY(geometryIn(w, w.txtDetail).bottom() < w.height());
 }
 
 } // namespace
@@ -42,18 +95,22 @@ void TestLayout::leftColumnPerModeAndTab_data()
     QTest::addColumn<bool>("velType");
     QTest::addColumn<bool>("comment");
     QTest::addColumn<int>("listHeight"); // twips; 0 = the list fills the page
-    QTest::newRow("maintenance 1") << false << 1 << true << false << false << false << 0;
-    QTest::newRow("maintenance 2") << false << 2 << false << false << false << false << 0;
-    QTest::newRow("maintenance 3") << false << 3 << true << false << false << false << 0;
-    QTest::newRow("maintenance 4") << false << 4 << false << false << false << false << 0;
-    QTest::newRow("maintenance 5") << false << 5 << false << true << false << false << 2340;
-    QTest::newRow("maintenance 6") << false << 6 << false << false << true << true << 1980;
-    QTest::newRow("query 1") << true << 1 << true << false << false << false << 0;
-    QTest::newRow("query 2") << true << 2 << false << false << false << false << 0;
-    QTest::newRow("query 3") << true << 3 << true << false << false << false << 0;
-    QTest::newRow("query 4") << true << 4 << false << false << false << false << 0;
-    QTest::newRow("query 5") << true << 5 << false << false << false << false << 0;
-    QTest::newRow("query 6") << true << 6 << false << false << false << false << 0;
+    QTest::addColumn<int>("fontSize");   // points; 0 = the default font
+    QTest::newRow("maintenance 1") << false << 1 << true << false << false << false << 0 << 0;
+    QTest::newRow("maintenance 2") << false << 2 << false << false << false << false << 0 << 0;
+    QTest::newRow("maintenance 3") << false << 3 << true << false << false << false << 0 << 0;
+    QTest::newRow("maintenance 4") << false << 4 << false << false << false << false << 0 << 0;
+    QTest::newRow("maintenance 5") << false << 5 << false << true << false << false << 2340 << 0;
+    QTest::newRow("maintenance 6") << false << 6 << false << false << true << true << 1980 << 0;
+    QTest::newRow("query 1") << true << 1 << true << false << false << false << 0 << 0;
+    QTest::newRow("query 2") << true << 2 << false << false << false << false << 0 << 0;
+    QTest::newRow("query 3") << true << 3 << true << false << false << false << 0 << 0;
+    QTest::newRow("query 4") << true << 4 << false << false << false << false << 0 << 0;
+    QTest::newRow("query 5") << true << 5 << false << false << false << false << 0 << 0;
+    QTest::newRow("query 6") << true << 6 << false << false << false << false << 0 << 0;
+    QTest::newRow("maintenance 5, large font") << false << 5 << false << true << false << false << 2340 << 16;
+    QTest::newRow("maintenance 6, large font") << false << 6 << false << false << true << true << 1980 << 16;
+    QTest::newRow("query 1, large font") << true << 1 << true << false << false << false << 0 << 16;
 }
 
 void TestLayout::leftColumnPerModeAndTab()
@@ -65,15 +122,19 @@ void TestLayout::leftColumnPerModeAndTab()
     QFETCH(bool, velType);
     QFETCH(bool, comment);
     QFETCH(int, listHeight);
+    QFETCH(int, fontSize);
 
+    const FontSize font(fontSize);
     MainFixture f;
     frmMain &w = *f.w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    // Come from a tab that shows everything the row must hide, and back.
+    // Come from a tab that shows everything the row must hide, and back, at
+    // the smallest size the window has there.
     w.SelectSubjectTab(tab == kTabVelName ? kTabResult : kTabVelName);
     if (query)
         w.optAction[1]->setChecked(true);
+    shrink(w);
     w.SelectSubjectTab(tab);
 
     QCOMPARE(w.optLanguage[0]->isVisible(), languages);
@@ -85,7 +146,25 @@ void TestLayout::leftColumnPerModeAndTab()
     QCOMPARE(w.txtComment->isVisible(), comment);
     QVERIFY(w.cboSubject->isVisible());
 
-    // A filling list takes extra height; a fixed one keeps its height.
+    // Nothing is covered or cut off at the smallest size, whatever the tab needs;
+    // a list beside a panel gives way only as far as the page lacks room.
+    QTest::qWait(0);
+    verifyNothingOverlaps(w);
+    if (QTest::currentTestFailed())
+        return;
+    if (listHeight && w.cboSubject->height() < px(w, listHeight)) {
+        const QWidget *last = agency ? w.picAgency : w.txtComment;
+        QVERIFY(geometryIn(w, w.cboSubject->parentWidget()).bottom() - geometryIn(w, last).bottom() <= px(w, 240));
+    }
+    shrink(w);
+    QVERIFY(w.frameGeometry().height() >= px(w, 7000));
+    verifyNothingOverlaps(w);
+    if (QTest::currentTestFailed())
+        return;
+
+    // With room to spare, a filling list takes extra height; a list beside a
+    // panel stops at its design height.
+    w.resize(w.width(), w.height() + px(w, 6000));
     QTest::qWait(0);
     const int before = w.cboSubject->height();
     w.resize(w.width(), w.height() + 100);
@@ -106,6 +185,8 @@ void TestLayout::windowKeepsItsMinimumSize()
     frmMain &w = *f.w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // It opens at its design size: the panels of other tabs do not count.
+    QCOMPARE(w.size(), QSize(px(w, 10860), px(w, 6960)));
     const QSize minimum(px(w, 10000), px(w, 7000));
     QCOMPARE(w.MinimumOuterSize(), minimum);
     w.resize(200, 150);
