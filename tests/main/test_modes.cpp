@@ -35,17 +35,43 @@ void showActive(frmMain &w)
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
+// What the window shows of the current product: the same in both modes.
+QStringList displayed(const frmMain &w)
+{
+    return {QString::number(Module1::glProID), QString::number(Module1::glCommNameID),
+            QString::number(Module1::glManuID), w.txtProName->text(), w.txtCommName->text(),
+            w.txtManufacturer->text(), Entries(*w.lstENameList).join(u'|'), Entries(*w.lstMIMSList).join(u'|'),
+            w.cboTypeList->Text(), w.cboDetailList->Text(), w.txtDetail->toPlainText()};
+}
+
+// Everything the left column shows in maintenance mode.
+QStringList leftColumn(const frmMain &w)
+{
+    QStringList out = {Entries(*w.cboSubject).join(u'|'), QString::number(w.cboSubject->ListIndex()),
+                       w.cboSubject->Text(), w.cmdSave->text(), Entries(*w.cboVelTypeList).join(u'|'),
+                       QString::number(w.cboVelTypeList->ListIndex()), w.txtComment->toPlainText()};
+    for (QLineEdit *box : w.txtAgecy)
+        out << box->text();
+    for (qint32 data : ItemDatas(*w.cboSubject))
+        out << QString::number(data);
+    return out;
+}
+
 } // namespace
 
 class TestModes : public QObject {
     Q_OBJECT
 private slots:
     void modeSwitchSetsCommandsAndKeepsTabAndProduct();
+    void modeAndLanguageRoundTripsRestoreEveryTab_data();
+    void modeAndLanguageRoundTripsRestoreEveryTab();
     void ctrlTabCyclesSubjectTabs_data();
     void ctrlTabCyclesSubjectTabs();
     void clickingATabFillsItOnce();
     void escPressesSaveOnlyWhileEnabled();
     void enterPressesNoButton();
+    void accessKeysPressOnlyEnabledCommands_data();
+    void accessKeysPressOnlyEnabledCommands();
     void helpOpensFromF1AndTheButtonAndClosesWithTheWindow();
     void aboutButtonOpensTheAboutBox();
     void closingReleasesTheDatabaseAndClosesOtherWindows_data();
@@ -75,6 +101,45 @@ void TestModes::modeSwitchSetsCommandsAndKeepsTabAndProduct()
     QCOMPARE(w.txtProName->text(), QStringLiteral("芬必得"));
     for (QPushButton *b : {w.cmdClear, w.cmdCompress, w.cmdAbout, w.cmdHelp, w.cmdClose})
         QVERIFY(b->isEnabled());
+}
+
+void TestModes::modeAndLanguageRoundTripsRestoreEveryTab_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("english");
+    for (int tab = kTabVelName; tab <= kTabResult; ++tab)
+        for (bool english : {false, true})
+            QTest::addRow("tab %d %s", tab, english ? "English" : "Chinese") << tab << english;
+}
+
+void TestModes::modeAndLanguageRoundTripsRestoreEveryTab()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, english);
+    MainFixture f;
+    frmMain &w = *f.w;
+    PickProduct(w, 1);
+    if (english)
+        w.optLanguage[1]->setChecked(true);
+    w.SelectSubjectTab(tab);
+    const QStringList shown = displayed(w);
+    const QStringList left = leftColumn(w);
+
+    // To query mode and back: the product and its display stay, the tab is filled as before.
+    w.optAction[1]->setChecked(true);
+    QCOMPARE(w.SubjectTab(), tab);
+    QCOMPARE(displayed(w), shown);
+    w.optAction[0]->setChecked(true);
+    QCOMPARE(displayed(w), shown);
+    QCOMPARE(leftColumn(w), left);
+
+    // To the other language and back likewise.
+    w.optLanguage[english ? 0 : 1]->setChecked(true);
+    QCOMPARE(displayed(w), shown);
+    w.optLanguage[english ? 1 : 0]->setChecked(true);
+    QCOMPARE(displayed(w), shown);
+    QCOMPARE(leftColumn(w), left);
+    QCOMPARE(f.msgs.count(), 0);
 }
 
 void TestModes::ctrlTabCyclesSubjectTabs_data()
@@ -182,6 +247,52 @@ void TestModes::enterPressesNoButton()
     for (QSignalSpy *spy : spies)
         QCOMPARE(spy->count(), 0);
     QCOMPARE(inputs.asked, 0);
+    qDeleteAll(spies);
+}
+
+void TestModes::accessKeysPressOnlyEnabledCommands_data()
+{
+    QTest::addColumn<bool>("query");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("pressed"); // the button the key presses, "" for none
+    QTest::newRow("Alt+S in maintenance mode") << false << int(Qt::Key_S) << QStringLiteral("cmdSave");
+    QTest::newRow("Alt+S in query mode") << true << int(Qt::Key_S) << QString();
+    QTest::newRow("Alt+Q in query mode") << true << int(Qt::Key_Q) << QStringLiteral("cmdQuery");
+    QTest::newRow("Alt+Q in maintenance mode") << false << int(Qt::Key_Q) << QString();
+    // 新增 is disabled in query mode, so 关于 alone carries the key A.
+    QTest::newRow("Alt+A in query mode") << true << int(Qt::Key_A) << QStringLiteral("cmdAbout");
+    // Both enabled: the key moves the focus between them and presses neither.
+    QTest::newRow("Alt+A in maintenance mode") << false << int(Qt::Key_A) << QString();
+}
+
+void TestModes::accessKeysPressOnlyEnabledCommands()
+{
+    QFETCH(bool, query);
+    QFETCH(int, key);
+    QFETCH(QString, pressed);
+    MainFixture f;
+    CancelInputs inputs;
+    frmMain &w = *f.w;
+    if (query)
+        w.optAction[1]->setChecked(true);
+    showActive(w);
+    // A command that opens a modal window (关于) finds it closed at once.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(10);
+    QMap<QString, QSignalSpy *> spies;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        spies.insert(b->objectName(), new QSignalSpy(b, &QPushButton::clicked));
+    w.cboSubject->edit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+    QTest::qWait(300); // a button pressed by its access key reports the click after a short animation
+    for (auto it = spies.cbegin(); it != spies.cend(); ++it)
+        QVERIFY2(it.value()->count() == (it.key() == pressed ? 1 : 0), qPrintable(it.key()));
+    if (key == Qt::Key_A && pressed.isEmpty())
+        QVERIFY(QApplication::focusWidget() == w.cmdAdd || QApplication::focusWidget() == w.cmdAbout);
     qDeleteAll(spies);
 }
 
