@@ -55,7 +55,10 @@ void TestQuery::queryPerSubject_data()
     QTest::newRow("trade name, blanks around") << 1 << false << "  阿莫仙  " << amoxil;
     QTest::newRow("trade name, part without wildcard") << 1 << false << "阿莫" << QStringList{};
     QTest::newRow("trade name, quote is searched for") << 1 << false << "O'Brien*" << QStringList{"O'Brien's"};
+    QTest::newRow("trade name, negated set") << 1 << false << "[!阿芬]*" << QStringList{"维生素C片", "O'Brien's"};
+    QTest::newRow("trade name, # is a digit only") << 1 << false << "维生素#片" << QStringList{};
     QTest::newRow("English name, case ignored") << 1 << true << "AMOXIL" << amoxil;
+    QTest::newRow("English name, range in any case") << 1 << true << "[a-f]*" << both;
     QTest::newRow("English name, product listed once") << 1 << true << "*" << both;
     QTest::newRow("common name, exact") << 2 << false << "阿莫西林" << amoxil;
     QTest::newRow("common name, part finds nothing") << 2 << false << "阿莫" << QStringList{};
@@ -181,6 +184,21 @@ void TestQuery::pickingAResultMakesItCurrent()
     w.cboSubject->SetListIndex(at);
     QCOMPARE(Module1::glProID, 3);
     QCOMPARE(w.txtProName->text(), QStringLiteral("维生素C片"));
+
+    // A pattern that matches a long list: every product once, any of them can be picked.
+    for (int id = 10; id < 130; ++id)
+        f.db.execute(QStringLiteral("INSERT INTO ProductName (Pro_ID, ProductName, Manu_ID) VALUES (?, ?, ?)"),
+                     {id, QStringLiteral("药品%1").arg(id), 2});
+    runQuery(w, kTabManufacturer, false, QStringLiteral("*"));
+    QCOMPARE(w.cboSubject->ListCount(), 122);
+    QCOMPARE(w.cboSubject->ListIndex(), -1); // 维生素C片 has no manufacturer
+    const int last = Entries(*w.cboSubject).indexOf(QStringLiteral("药品129"));
+    QVERIFY(last >= 0);
+    w.cboSubject->SetListIndex(last);
+    QCOMPARE(Module1::glProID, 129);
+    QCOMPARE(w.txtProName->text(), QStringLiteral("药品129"));
+    QCOMPARE(w.txtManufacturer->text(), QStringLiteral("中美史克"));
+    QCOMPARE(f.msgs.count(), 0);
 }
 
 QTEST_MAIN(TestQuery)
