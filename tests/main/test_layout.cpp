@@ -271,9 +271,26 @@ void TestLayout::extraHeightGoesToTheTabStripsAndButtonsStayAtTheBottom()
     QCOMPARE(w.cboSubject->height(), list + d);
     QCOMPARE(geometryIn(w, w.cmdAdd), add.translated(0, d));
     QCOMPARE(geometryIn(w, w.cmdHelp), help.translated(0, d));
-    QVERIFY(geometryIn(w, w.cmdAdd).bottom() < geometryIn(w, w.cmdClear).top()); // two rows
     for (int i = 0; i < fixedDisplay.size(); ++i)
         QCOMPARE(geometryIn(w, fixedDisplay[i]), displayBefore[i]);
+
+    // At any height: the subject page ends 120 twips above the first button
+    // row, the rows are 60 apart, the second ends 120 above the client bottom;
+    // the detail text ends 120 above its page, and the page 120 above the bottom.
+    for (const int height : {w.height(), w.minimumHeight(), w.height() + 2 * d}) {
+        w.resize(w.width(), height);
+        QTRY_COMPARE(w.height(), height);
+        const QRect page = geometryIn(w, w.cboSubject->parentWidget());
+        const QRect detailPage = geometryIn(w, w.txtDetail->parentWidget());
+        QCOMPARE(geometryIn(w, w.cmdAdd).top() - page.bottom() - 1, px(w, 120));
+        QCOMPARE(geometryIn(w, w.cmdClear).top() - geometryIn(w, w.cmdAdd).bottom() - 1, px(w, 60));
+        QCOMPARE(w.height() - geometryIn(w, w.cmdClear).bottom() - 1, px(w, 120));
+        const QWidget *detailFrame = w.txtDetail->parentWidget(); // inside its border line
+        QCOMPARE(detailFrame->mapTo(&w, detailFrame->contentsRect().bottomLeft()).y()
+                     - geometryIn(w, w.txtDetail).bottom(),
+                 px(w, 120));
+        QCOMPARE(w.height() - detailPage.bottom() - 1, px(w, 120));
+    }
 }
 
 QTEST_MAIN(TestLayout)
