@@ -44,6 +44,7 @@ constexpr int kRowGap = 60;
 constexpr int kListBoxHeight = 960;    // lstEName, lstMIMS
 constexpr int kAgencyListHeight = 2340; // cboSubject on the 代理商 tab, maintenance mode
 constexpr int kOtherListHeight = 1980;  // cboSubject on the 其它 tab, maintenance mode
+constexpr int kShownNameLength = 10;    // characters a display field shows at the least
 
 // The button's design size, or more where its caption needs it. The style's
 // own minimum width (80 pixels in some styles) is not applied: it would push
@@ -186,6 +187,11 @@ void frmMain::createLayout()
         fields->addWidget(shown[i], i, 1);
     }
     fields->setColumnStretch(1, 1);
+    // However small the window, a name of ten Chinese characters stays readable
+    // whole; with a larger font the window's minimum grows for it, not only the
+    // left column (whose tab captions widen with the font).
+    fields->setColumnMinimumWidth(
+        1, txtProName->fontMetrics().horizontalAdvance(QString(kShownNameLength, QChar(0x836F))) + Tw(this, kMargin));
     lstEName->setFixedHeight(Tw(this, kListBoxHeight));
     lstMIMS->setFixedHeight(Tw(this, kListBoxHeight));
 

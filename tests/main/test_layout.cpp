@@ -152,6 +152,13 @@ void TestLayout::leftColumnPerModeAndTab()
     verifyNothingOverlaps(w);
     if (QTest::currentTestFailed())
         return;
+    // The display column still shows a name of ten Chinese characters whole:
+    // the box's right end lies past its last character.
+    const QString name(10, QChar(0x836F));
+    w.txtProName->setText(name);
+    w.txtProName->setCursorPosition(0);
+    QCOMPARE(w.txtProName->cursorPositionAt(QPoint(w.txtProName->width() - 3, w.txtProName->height() / 2)),
+             int(name.size()));
     if (listHeight && w.cboSubject->height() < px(w, listHeight)) {
         const QWidget *last = agency ? w.picAgency : w.txtComment;
         QVERIFY(geometryIn(w, w.cboSubject->parentWidget()).bottom() - geometryIn(w, last).bottom() <= px(w, 240));
