@@ -1,15 +1,53 @@
 #include "widgets/simplecombo.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace velmora {
 
+namespace {
+
+// The list of a simple combo. Only the user's own moves in it are picks: a
+// key that moves the current row reports it, while the current row Qt sets
+// itself (on focus, or when an entry is removed) is no pick.
+class PickList : public QListView {
+public:
+    using QListView::QListView;
+    std::function<void(int)> onKeyPick;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const QModelIndex before = currentIndex();
+        QListView::keyPressEvent(e);
+        const QModelIndex now = currentIndex();
+        if (now.isValid() && now != before && onKeyPick)
+            onKeyPick(now.row());
+    }
+    void focusInEvent(QFocusEvent *e) override
+    {
+        // Focus alone selects nothing (Qt would make the first entry current
+        // and select it); the first key then moves to an entry and picks it.
+        const bool hadSelection = selectionModel()->hasSelection();
+        QListView::focusInEvent(e);
+        if (!hadSelection) {
+            const QSignalBlocker block(selectionModel());
+            selectionModel()->clear();
+            viewport()->update();
+        }
+    }
+};
+
+} // namespace
+
 SimpleCombo::SimpleCombo(QWidget *parent)
-    : QWidget(parent), ModelListControl(new ListModel(this)), edit_(new QLineEdit(this)), view_(new QListView(this))
+    : QWidget(parent), ModelListControl(new ListModel(this)), edit_(new QLineEdit(this)), view_(new PickList(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,11 +64,7 @@ SimpleCombo::SimpleCombo(QWidget *parent)
     // A pick by mouse or keyboard in the list.
     connect(view_, &QListView::clicked, this, [this](const QModelIndex &i) { pick(i.row()); });
     connect(view_, &QListView::activated, this, [this](const QModelIndex &i) { pick(i.row()); });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &cur, const QModelIndex &) {
-                if (cur.isValid() && view_->hasFocus())
-                    pick(cur.row());
-            });
+    static_cast<PickList *>(view_)->onKeyPick = [this](int row) { pick(row); };
     connect(view_, &QListView::doubleClicked, this, [this](const QModelIndex &) {
         if (onDblClick_)
             onDblClick_();

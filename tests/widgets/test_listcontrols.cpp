@@ -178,6 +178,23 @@ void TestListControls::userPickRunsClickHandler()
     QTest::mouseDClick(combo.view()->viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(dbl, 1);
 
+    // Only the user's own moves are picks: the row Qt makes current when an
+    // entry goes, or when the list gets the focus, runs no click.
+    clicks = 0;
+    combo.RemoveItem(1);
+    QCOMPARE(clicks, 0);
+    QCOMPARE(combo.ListIndex(), -1);
+    combo.edit()->setFocus();
+    combo.edit()->setText(QStringLiteral("typed"));
+    combo.view()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(clicks, 0);
+    QCOMPARE(combo.ListIndex(), -1);
+    QCOMPARE(combo.Text(), QStringLiteral("typed"));
+    QTest::keyClick(combo.view(), Qt::Key_Down); // the first key moves to an entry and picks it
+    QCOMPARE(clicks, 1);
+    QCOMPARE(combo.ListIndex(), 0);
+    QCOMPARE(combo.Text(), QStringLiteral("one"));
+
     QComboBox box;
     ComboList list(&box);
     int comboClicks = 0;
