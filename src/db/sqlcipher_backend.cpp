@@ -301,6 +301,12 @@ Connection::Connection(sqlite3 *db, QString path) : db_(db), path_(std::move(pat
 {
     UErrorCode status = U_ZERO_ERROR;
     collator = ucol_open("zh_CN", &status);
+    // Pinyin order for Chinese, but with the scripts in the common order:
+    // digits and Latin (English drug names, dosage forms) before Chinese, as in
+    // Windows' Chinese sorting, rather than the Chinese locale's Chinese-first.
+    const int32_t commonOrder[] = {UCOL_REORDER_CODE_NONE};
+    if (U_SUCCESS(status))
+        ucol_setReorderCodes(collator, commonOrder, 1, &status);
     if (U_FAILURE(status)) {
         ucol_close(collator);
         collator = nullptr;

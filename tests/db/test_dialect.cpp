@@ -197,12 +197,15 @@ void TestDialect::pinyinOrder()
 {
     TempDb t(false);
     auto db = t.open();
-    // Stored in an order that is neither pinyin nor code point order.
+    // Stored in an order that is neither pinyin nor code point order. Digits
+    // and Latin come before Chinese, letter case aside.
     const QStringList stored = {QStringLiteral("硝苯地平"), QStringLiteral("对乙酰氨基酚"), QStringLiteral("维生素C"),
-                                QStringLiteral("阿莫西林"), QStringLiteral("头孢克肟"),   QStringLiteral("布洛芬")};
+                                QStringLiteral("阿莫西林"), QStringLiteral("头孢克肟"),   QStringLiteral("布洛芬"),
+                                QStringLiteral("Suspension"), QStringLiteral("aerosol"), QStringLiteral("5%葡萄糖")};
     for (const QString &name : stored)
         db->Execute("INSERT INTO CommonNames (CommonName) VALUES (?)", {name});
-    const QString expected = QStringLiteral("阿莫西林;布洛芬;对乙酰氨基酚;头孢克肟;维生素C;硝苯地平");
+    const QString expected =
+        QStringLiteral("5%葡萄糖;aerosol;Suspension;阿莫西林;布洛芬;对乙酰氨基酚;头孢克肟;维生素C;硝苯地平");
     QCOMPARE(rows(*db, "SELECT CommonName FROM CommonNames ORDER BY CommonName", {}, false), expected);
     QStringList reversed = expected.split(';');
     std::reverse(reversed.begin(), reversed.end());

@@ -150,7 +150,7 @@ private slots:
         row("mims_e", QStringLiteral("mims_e"), true, add, QStringLiteral("请输入或选择MIMS分类名(英文)"),
             QStringLiteral("Analgesics=#6"));
         row("Manufacturer", QStringLiteral("MANUFACTURER"), true, add, QStringLiteral("请输入或选择制造商名"),
-            QStringLiteral("拜耳=#7|ＢＡＹＥＲ=#9"));
+            QStringLiteral("ＢＡＹＥＲ=#9|拜耳=#7"));
         row("Agent", QStringLiteral("Agent"), false, upd, QStringLiteral("请输入或选择代理商"),
             QStringLiteral("O'Neil & Co=#8"));
         row("VelStyle distinct, no ids", QStringLiteral("velstyle"), true, add, QStringLiteral("请输入或选择剂型"),

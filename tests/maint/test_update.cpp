@@ -248,7 +248,7 @@ private slots:
         QTest::newRow("1 中文: another product's name in another case is a new name")
             << QStringList{"UPDATE ProductName SET ProductName='Fenbid' WHERE Pro_ID=2"} << 1 << false << "阿莫仙"
             << "FENBID" << 2 << "" << "SELECT group_concat(ProductName, '|') FROM (SELECT ProductName FROM ProductName ORDER BY Pro_ID)"
-            << "FENBID|Fenbid|维生素C片" << "FENBID|维生素C片|Fenbid" << "txtProName=FENBID";
+            << "FENBID|Fenbid|维生素C片" << "Fenbid|FENBID|维生素C片" << "txtProName=FENBID";
         QTest::newRow("1 中文: quotes and wildcards stored as typed")
             << QStringList() << 1 << false << "阿莫仙" << "阿莫仙' OR '1'='1 %_*?[a]" << 0 << ""
             << "SELECT ProductName FROM ProductName WHERE Pro_ID=1" << "阿莫仙' OR '1'='1 %_*?[a]"
