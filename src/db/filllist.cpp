@@ -93,12 +93,12 @@ void closeQuietly(std::unique_ptr<Recordset> &rs)
 
 } // namespace
 
-void FillList(IListControl &list, const QString &sql, const Params &params)
+bool FillList(IListControl &list, const QString &sql, const Params &params)
 {
     Database *db = Module1::gDB.get();
     if (!db || !db->IsOpen()) {
         MsgBox(QStringLiteral("数据库没有打开,无法读取列表。"), vbExclamation);
-        return;
+        return false;
     }
 
     std::unique_ptr<Recordset> rs;
@@ -107,7 +107,7 @@ void FillList(IListControl &list, const QString &sql, const Params &params)
     } catch (const DbError &e) {
         // The statement did not run: the list keeps its entries.
         MsgBox(e.description(), vbExclamation);
-        return;
+        return false;
     }
 
     // From here on the list is replaced, with whatever rows were read before a failure.
@@ -132,6 +132,7 @@ void FillList(IListControl &list, const QString &sql, const Params &params)
     list.ReplaceAll(std::move(entries));
     if (failed)
         MsgBox(failure, vbExclamation);
+    return true;
 }
 
 } // namespace velmora

@@ -8,7 +8,8 @@ namespace velmora {
 // (Null gives an empty entry, a number its decimal text), column 1, when the
 // statement has one, as item data. The list is cleared only after the
 // statement ran, so a failing statement keeps the old entries. Failures are
-// shown in an exclamation message box and not passed to the caller.
-void FillList(IListControl &list, const QString &sql, const Params &params = {});
+// shown in an exclamation message box and not passed to the caller. Returns
+// whether the list was refilled (false: it still holds its old entries).
+bool FillList(IListControl &list, const QString &sql, const Params &params = {});
 
 } // namespace velmora

@@ -66,51 +66,54 @@ void frmMain::tbsSubject_Click()
         const bool query = !MaintenanceMode();
         const bool chinese = optLanguage[0]->isChecked();
         QString saveCaption = QStringLiteral("修改(&S)");
+        // A list that could not be read for this tab is emptied: left holding
+        // the previous tab's entries, its ids would be taken for this tab's
+        // (an agent's contacts loaded and saved by a common name's id).
+        const auto fillSubject = [this](const QString &sql, const Params &params = {}) {
+            if (!FillList(*cboSubject, sql, params))
+                cboSubject->Clear();
+        };
 
         switch (SubjectTab()) {
         case kTabVelName:
             if (chinese) {
-                FillList(*cboSubject, QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName ORDER BY ProductName"));
+                fillSubject(QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName ORDER BY ProductName"));
                 SelectCurrentProduct(true);
             } else {
-                FillList(*cboSubject, QStringLiteral("SELECT EName FROM VelmoEName WHERE Pro_ID=? ORDER BY EName "),
-                         {glProID});
+                fillSubject(QStringLiteral("SELECT EName FROM VelmoEName WHERE Pro_ID=? ORDER BY EName "), {glProID});
                 SelectFirst(*cboSubject);
             }
             break;
         case kTabCommName:
             if (query)
-                FillList(*cboSubject, QStringLiteral("SELECT CommonName FROM CommonNames ORDER BY CommonName"));
+                fillSubject(QStringLiteral("SELECT CommonName FROM CommonNames ORDER BY CommonName"));
             else
-                FillList(*cboSubject,
-                         QStringLiteral("SELECT TOP 1 CommonName,CommName_ID FROM CommonNames WHERE CommName_ID=?"),
-                         {glCommNameID});
+                fillSubject(QStringLiteral("SELECT TOP 1 CommonName,CommName_ID FROM CommonNames WHERE CommName_ID=?"),
+                            {glCommNameID});
             SelectFirst(*cboSubject);
             break;
         case kTabMIMS:
             if (query)
-                FillList(*cboSubject,
-                         chinese ? QStringLiteral("SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=False ORDER BY VelmoKinds ")
-                                 : QStringLiteral("SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=True ORDER BY VelmoKinds "));
+                fillSubject(chinese ? QStringLiteral("SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=False ORDER BY VelmoKinds ")
+                                    : QStringLiteral("SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=True ORDER BY VelmoKinds "));
             else
-                FillList(*cboSubject, kCategoriesOfProduct + (chinese ? kChineseRows : kEnglishRows), {glProID});
+                fillSubject(kCategoriesOfProduct + (chinese ? kChineseRows : kEnglishRows), {glProID});
             SelectFirst(*cboSubject);
             break;
         case kTabManufacturer:
             if (query)
-                FillList(*cboSubject, QStringLiteral("SELECT Manufacturer FROM Manufacturer ORDER BY Manufacturer"));
+                fillSubject(QStringLiteral("SELECT Manufacturer FROM Manufacturer ORDER BY Manufacturer"));
             else
-                FillList(*cboSubject, QStringLiteral("SELECT TOP 1 Manufacturer,Manu_ID FROM Manufacturer WHERE Manu_ID=?"),
-                         {glManuID});
+                fillSubject(QStringLiteral("SELECT TOP 1 Manufacturer,Manu_ID FROM Manufacturer WHERE Manu_ID=?"),
+                            {glManuID});
             SelectFirst(*cboSubject);
             break;
         case kTabAgency:
             if (query) {
-                FillList(*cboSubject,
-                         QStringLiteral("SELECT AgentCompany,Agen_ID FROM AgentCompany ORDER BY AgentCompany"));
+                fillSubject(QStringLiteral("SELECT AgentCompany,Agen_ID FROM AgentCompany ORDER BY AgentCompany"));
                 SelectFirst(*cboSubject);
             } else {
-                FillList(*cboSubject, kAgentsOfProduct, {glProID});
+                fillSubject(kAgentsOfProduct, {glProID});
                 if (cboSubject->ListCount() > 0) {
                     cboSubject->SetListIndex(0);
                 } else {

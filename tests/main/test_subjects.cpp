@@ -22,6 +22,7 @@ private slots:
     void languageOptionRefillsTheTabAndMimsOptionOnlyTheCategories();
     void emptyDatabaseShowsEmptyLists();
     void picksWithoutAConnectionChangeNothing();
+    void unreadableListLeavesNoEntriesOfTheTabBefore();
 };
 
 void TestSubjects::tabListsPerModeAndLanguage_data()
@@ -269,6 +270,24 @@ void TestSubjects::picksWithoutAConnectionChangeNothing()
     w.cboVelTypeList->SetListIndex(1);
     QCOMPARE(w.txtComment->toPlainText(), section);
     QCOMPARE(f.msgs.count(), 0);
+}
+
+void TestSubjects::unreadableListLeavesNoEntriesOfTheTabBefore()
+{
+    // The agents cannot be read: the list must not keep the common names of
+    // the tab before, whose ids would be taken for agents' ids.
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.SelectSubjectTab(kTabCommName);
+    QCOMPARE(Entries(*w.cboSubject), QStringList{"阿莫西林"});
+    f.db.execute(QStringLiteral("DROP TABLE AgentCompany"));
+    f.msgs.clear();
+    w.SelectSubjectTab(kTabAgency);
+    QCOMPARE(f.msgs.count(), 1);
+    QCOMPARE(f.msgs.last().style, int(vbExclamation));
+    QCOMPARE(Entries(*w.cboSubject), QStringList{});
+    for (QLineEdit *box : w.txtAgecy)
+        QCOMPARE(box->text(), QString());
 }
 
 QTEST_MAIN(TestSubjects)
