@@ -88,6 +88,26 @@ struct MaintFixture : MainFixture {
     ScriptedInput input;
 };
 
+// Every row of the nine tables but those skip() picks out, as "table:cells",
+// sorted, one per line: a snapshot to compare before and after a command.
+inline QString TableRows(const std::function<bool(const QString &table, Recordset &rs)> &skip)
+{
+    QStringList out;
+    for (const QString &table : kDataTables) {
+        auto rs = Module1::gDB->OpenRecordset(QStringLiteral("SELECT * FROM ") + table, {}, dbReadOnly);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            if (skip(table, *rs))
+                continue;
+            QStringList cells;
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                cells << rs->Value(i).toString();
+            out << table + QLatin1Char(':') + cells.join(QLatin1Char(','));
+        }
+    }
+    out.sort();
+    return out.join(QLatin1Char('\n'));
+}
+
 // A list's entries joined by '|'.
 inline QString Joined(const IListControl &list)
 {

@@ -35,21 +35,10 @@ const char *const kSharedWithProduct2[] = {
 // Every row of the nine tables that is not one of product 1's own, sorted.
 QString rowsNotOfProduct1()
 {
-    QStringList out;
-    for (const QString &table : kDataTables) {
-        auto rs = Module1::gDB->OpenRecordset(QStringLiteral("SELECT * FROM ") + table, {}, dbReadOnly);
-        const int pro = rs->FieldIndex(QStringLiteral("Pro_ID"));
-        for (; !rs->Eof(); rs->MoveNext()) {
-            if (pro >= 0 && rs->Value(pro).toInt() == 1)
-                continue;
-            QStringList cells;
-            for (int i = 0; i < rs->FieldCount(); ++i)
-                cells << rs->Value(i).toString();
-            out << table + QLatin1Char(':') + cells.join(QLatin1Char(','));
-        }
-    }
-    out.sort();
-    return out.join(QLatin1Char('\n'));
+    return TableRows([](const QString &, Recordset &rs) {
+        const int pro = rs.FieldIndex(QStringLiteral("Pro_ID"));
+        return pro >= 0 && rs.Value(pro).toInt() == 1;
+    });
 }
 
 const char *kProductRows = "SELECT (SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=1)"

@@ -101,24 +101,12 @@ class TestWorkflow : public QObject {
     // Every row of the nine tables, but for the new product's own and values added during the session.
     QString catalogueRows() const
     {
-        QStringList out;
-        for (const QString &table : kDataTables) {
-            auto rs = Module1::gDB->OpenRecordset(QStringLiteral("SELECT * FROM ") + table, {}, dbReadOnly);
-            const int proCol = rs->FieldIndex(QStringLiteral("Pro_ID"));
-            const bool valueTable = initialMaxIds.contains(table);
-            for (; !rs->Eof(); rs->MoveNext()) {
-                if (proCol >= 0 && pro != 0 && rs->Value(proCol).toInt() == pro)
-                    continue;
-                if (valueTable && rs->Value(0).toInt() > initialMaxIds[table])
-                    continue;
-                QStringList cells;
-                for (int i = 0; i < rs->FieldCount(); ++i)
-                    cells << rs->Value(i).toString();
-                out << table + QLatin1Char(':') + cells.join(QLatin1Char(','));
-            }
-        }
-        out.sort();
-        return out.join(QLatin1Char('\n'));
+        return TableRows([this](const QString &table, Recordset &rs) {
+            const int proCol = rs.FieldIndex(QStringLiteral("Pro_ID"));
+            if (proCol >= 0 && pro != 0 && rs.Value(proCol).toInt() == pro)
+                return true;
+            return initialMaxIds.contains(table) && rs.Value(0).toInt() > initialMaxIds[table];
+        });
     }
 
     // Rows of the link tables and ProductName that belong to the new product.
