@@ -105,14 +105,6 @@ void addDosageForm(frmMain &f, const QString &text)
     f.LoadProductInfo();
 }
 
-bool hasItemData(const IListControl &list, qint32 id)
-{
-    for (int i = 0; i < list.ListCount(); ++i)
-        if (list.ItemData(i) == id)
-            return true;
-    return false;
-}
-
 } // namespace
 
 void AddRecord(frmMain &f)
@@ -134,7 +126,7 @@ void AddRecord(frmMain &f)
     const IListControl &shown = tab == kTabResult ? static_cast<const IListControl &>(*f.cboVelTypeList)
                                                   : static_cast<const IListControl &>(*f.cboSubject);
     const bool linksStored = tab >= kTabCommName && tab <= kTabAgency && answer.lResultID != 0;
-    if (FindExact(shown, text) >= 0 || (linksStored && hasItemData(shown, answer.lResultID))) {
+    if (FindExact(shown, text) >= 0 || (linksStored && FindData(shown, answer.lResultID) >= 0)) {
         Inform(kAlreadyThere);
         return;
     }

@@ -67,6 +67,14 @@ int FindExact(const IListControl &list, const QString &text)
     return -1;
 }
 
+int FindData(const IListControl &list, qint32 id)
+{
+    for (int i = 0; i < list.ListCount(); ++i)
+        if (list.ItemData(i) == id)
+            return i;
+    return -1;
+}
+
 void AppendAndSelect(IListControl &list, const QString &text, qint32 id)
 {
     list.AddItem(text);

@@ -35,6 +35,9 @@ QString SubjectKey(int tab, bool chinese);
 // Index of the first entry whose text equals text exactly, -1 when none.
 int FindExact(const IListControl &list, const QString &text);
 
+// Index of the first entry whose item data is id, -1 when none.
+int FindData(const IListControl &list, qint32 id);
+
 // Appends text (with its id) to the list and selects it, which runs the list's click handling.
 void AppendAndSelect(IListControl &list, const QString &text, qint32 id);
 

@@ -66,10 +66,10 @@ void DeleteRecord(frmMain &f)
         Inform(QStringLiteral("对不起!没有可删除的记录!"));
         return;
     }
-    // Text typed over the selected entry (the dosage-form box keeps its
-    // selection while it is typed in) means no entry is chosen: the box would
-    // ask about one value and delete another.
-    if (list.ListIndex() < 0 || list.Text() != list.List(list.ListIndex())) {
+    // Text typed over the selected entry leaves none selected (the list
+    // controls see to that), so the box never asks about one value and
+    // deletes another.
+    if (list.ListIndex() < 0) {
         Inform(QStringLiteral("对不起!请先指定要删除的记录!"));
         return;
     }

@@ -190,10 +190,7 @@ int sameEntry(const IListControl &list, int tab, const Change &c)
     const int byText = FindExact(list, c.newText);
     if (byText >= 0 || tab == kTabVelName || c.newId == 0)
         return byText;
-    for (int i = 0; i < list.ListCount(); ++i)
-        if (list.ItemData(i) == c.newId)
-            return i;
-    return -1;
+    return FindData(list, c.newId);
 }
 
 } // namespace
