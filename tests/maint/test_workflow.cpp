@@ -8,9 +8,7 @@
 #include "maintfixture.h"
 
 // The catalogue is written by the velmora-db tool's own code.
-#include "../../tools/demo_catalogue.cpp"
-#include "../../tools/demo_data_chronic.cpp"
-#include "../../tools/demo_data_infection.cpp"
+#include "demo_catalogue.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
