@@ -9,6 +9,9 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher
   libicu-dev
   fonts-wqy-microhei
+  mdbtools-dev
+  poppler-utils
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
