@@ -9,6 +9,14 @@ namespace {
 bool inRange(int index, std::size_t count) { return index >= 0 && std::size_t(index) < count; }
 } // namespace
 
+int FindText(const std::vector<ListEntry> &entries, const QString &text)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].text == text)
+            return int(i);
+    return -1;
+}
+
 void ListBuffer::Clear()
 {
     entries_.clear();
@@ -67,6 +75,11 @@ void ListBuffer::RemoveItem(int index)
         --listIndex_;
     }
     newIndex_ = -1;
+}
+
+int ListBuffer::FindExact(const QString &text) const
+{
+    return FindText(entries_, text);
 }
 
 void ListBuffer::ReplaceAll(std::vector<ListEntry> entries)

@@ -1,6 +1,7 @@
 #pragma once
-// One interface for every list the program fills: combo boxes, list boxes and
-// the simple combo. Indexes are 0-based; ListIndex -1 means nothing selected.
+// One interface for every list the program fills: the widget adapters in
+// src/widgets (combo boxes, list boxes, the simple combo) and ListBuffer.
+// Indexes are 0-based; ListIndex -1 means nothing selected.
 
 #include <QString>
 #include <vector>
@@ -22,6 +23,7 @@ public:
     virtual qint32 ItemData(int index) const = 0;
     virtual void SetItemData(int index, qint32 data) = 0;
     virtual QString List(int index) const = 0;
+    // Changes an entry's text; it keeps its place, item data and selection.
     virtual void SetList(int index, const QString &text) = 0;
     virtual int ListCount() const = 0;
     virtual int ListIndex() const = 0;
@@ -35,9 +37,18 @@ public:
 
     // Replaces all entries in one step (one model reset); nothing selected afterwards.
     virtual void ReplaceAll(std::vector<ListEntry> entries) = 0;
+
+    // Index of the first entry whose text equals text exactly (letter case
+    // counts), -1 when none. Compares the entries in place, without copying
+    // each text out: the trade-name list holds every product.
+    virtual int FindExact(const QString &text) const = 0;
 };
 
-// A list without a widget: for the command-line tool and tests.
+// FindExact over a list's entries.
+int FindText(const std::vector<ListEntry> &entries, const QString &text);
+
+// A list without a widget, for tests of code that fills or reads lists;
+// SetListIndex counts its calls where a widget would run its click handler.
 class ListBuffer : public IListControl {
 public:
     void Clear() override;
@@ -54,6 +65,7 @@ public:
     QString Text() const override { return text_; }
     void SetText(const QString &text) override { text_ = text; }
     void ReplaceAll(std::vector<ListEntry> entries) override;
+    int FindExact(const QString &text) const override;
 
     const std::vector<ListEntry> &entries() const { return entries_; }
     int clickCount = 0; // how often SetListIndex ran the click handling

@@ -126,7 +126,7 @@ void AddRecord(frmMain &f)
     const IListControl &shown = tab == kTabResult ? static_cast<const IListControl &>(*f.cboVelTypeList)
                                                   : static_cast<const IListControl &>(*f.cboSubject);
     const bool linksStored = tab >= kTabCommName && tab <= kTabAgency && answer.lResultID != 0;
-    if (FindExact(shown, text) >= 0 || (linksStored && FindData(shown, answer.lResultID) >= 0)) {
+    if (shown.FindExact(text) >= 0 || (linksStored && FindData(shown, answer.lResultID) >= 0)) {
         Inform(kAlreadyThere);
         return;
     }

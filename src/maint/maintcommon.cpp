@@ -3,11 +3,8 @@
 #include "db/module1.h"
 #include "db/msgbox.h"
 #include "main/frmmain.h"
-#include "widgets/listcontrols.h"
 
 #include <QRadioButton>
-
-#include <cstring>
 
 namespace velmora::maint {
 
@@ -47,26 +44,6 @@ QString SubjectKey(int tab, bool chinese)
     }
 }
 
-int FindExact(const IListControl &list, const QString &text)
-{
-    // The product list holds every trade name: read the entries in place
-    // rather than copying each text out.
-    if (const auto *model = dynamic_cast<const ModelListControl *>(&list)) {
-        const std::vector<ListEntry> &entries = model->model()->entries();
-        const qsizetype n = text.size();
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const QString &e = entries[i].text;
-            if (e.size() == n && std::memcmp(e.constData(), text.constData(), size_t(n) * sizeof(QChar)) == 0)
-                return int(i);
-        }
-        return -1;
-    }
-    for (int i = 0; i < list.ListCount(); ++i)
-        if (list.List(i) == text)
-            return i;
-    return -1;
-}
-
 int FindData(const IListControl &list, qint32 id)
 {
     for (int i = 0; i < list.ListCount(); ++i)
@@ -84,7 +61,7 @@ void AppendAndSelect(IListControl &list, const QString &text, qint32 id)
 
 void ReplaceFirst(IListControl &list, const QString &oldText, const QString &newText)
 {
-    const int i = FindExact(list, oldText);
+    const int i = list.FindExact(oldText);
     if (i >= 0)
         list.SetList(i, newText);
 }

@@ -32,9 +32,6 @@ bool Chinese(const frmMain &f);
 // Subject key of the input dialog for a tab (1..4, and 5, 6 when adding).
 QString SubjectKey(int tab, bool chinese);
 
-// Index of the first entry whose text equals text exactly, -1 when none.
-int FindExact(const IListControl &list, const QString &text);
-
 // Index of the first entry whose item data is id, -1 when none.
 int FindData(const IListControl &list, qint32 id);
 

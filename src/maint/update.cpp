@@ -187,7 +187,7 @@ void saveSection(frmMain &f)
 // would change nothing, or link one kind twice.
 int sameEntry(const IListControl &list, int tab, const Change &c)
 {
-    const int byText = FindExact(list, c.newText);
+    const int byText = list.FindExact(c.newText);
     if (byText >= 0 || tab == kTabVelName || c.newId == 0)
         return byText;
     return FindData(list, c.newId);

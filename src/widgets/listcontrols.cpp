@@ -45,13 +45,22 @@ QString ModelListControl::List(int index) const
 
 void ModelListControl::SetList(int index, const QString &text)
 {
-    if (index >= 0 && index < ListCount())
-        model_->setText(index, text);
+    if (index < 0 || index >= ListCount())
+        return;
+    model_->setText(index, text);
+    if (index == ListIndex())
+        showIndex(index); // an edit field shows the selected entry's new text
 }
 
 int ModelListControl::ListCount() const
 {
     return model_->rowCount();
+}
+
+void ModelListControl::SetListIndex(int index)
+{
+    showIndex(index);
+    click();
 }
 
 void ModelListControl::RemoveItem(int index)
@@ -70,6 +79,11 @@ void ModelListControl::ReplaceAll(std::vector<ListEntry> entries)
     model_->replaceAll(std::move(entries));
     newIndex_ = model_->rowCount() - 1;
     showIndex(-1);
+}
+
+int ModelListControl::FindExact(const QString &text) const
+{
+    return FindText(model_->entries(), text);
 }
 
 // ---- ComboList ----
@@ -100,12 +114,6 @@ void ComboList::showIndex(int i)
     combo_->setCurrentIndex(i < ListCount() ? i : -1);
     if (i < 0 && combo_->isEditable())
         combo_->setEditText(QString());
-}
-
-void ComboList::SetListIndex(int index)
-{
-    showIndex(index);
-    click();
 }
 
 QString ComboList::Text() const
@@ -163,12 +171,6 @@ int ListBoxList::ListIndex() const
 void ListBoxList::showIndex(int i)
 {
     showSelectedRow(view_, model_, i);
-}
-
-void ListBoxList::SetListIndex(int index)
-{
-    showIndex(index);
-    click();
 }
 
 QString ListBoxList::Text() const

@@ -30,8 +30,11 @@ public:
     QString List(int index) const override;
     void SetList(int index, const QString &text) override;
     int ListCount() const override;
+    // Shows the entry as selected (no Qt signal) and runs the click handler.
+    void SetListIndex(int index) final;
     void RemoveItem(int index) override;
     void ReplaceAll(std::vector<ListEntry> entries) override;
+    int FindExact(const QString &text) const override;
 
     void setOnClick(ClickHandler h) { onClick_ = std::move(h); }
     ListModel *model() const { return model_; }
@@ -55,7 +58,6 @@ class ComboList : public ModelListControl {
 public:
     explicit ComboList(QComboBox *combo);
     int ListIndex() const override;
-    void SetListIndex(int index) override;
     QString Text() const override;
     void SetText(const QString &text) override;
     QComboBox *widget() const { return combo_; }
@@ -77,7 +79,6 @@ class ListBoxList : public ModelListControl {
 public:
     explicit ListBoxList(QListView *view);
     int ListIndex() const override;
-    void SetListIndex(int index) override;
     QString Text() const override;
     void SetText(const QString &) override {}
     QListView *widget() const { return view_; }

@@ -96,12 +96,6 @@ void SimpleCombo::showIndex(int i)
         edit_->setText(List(i));
 }
 
-void SimpleCombo::SetListIndex(int index)
-{
-    showIndex(index);
-    click();
-}
-
 QString SimpleCombo::Text() const
 {
     return edit_->text();

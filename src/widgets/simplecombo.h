@@ -17,7 +17,6 @@ public:
     explicit SimpleCombo(QWidget *parent = nullptr);
 
     int ListIndex() const override;
-    void SetListIndex(int index) override;
     QString Text() const override;
     void SetText(const QString &text) override;
     // Emptying the list empties the edit field too.

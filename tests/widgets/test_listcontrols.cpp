@@ -1,6 +1,8 @@
-// The list-control adapters behave alike whatever widget they wrap: entries,
-// item data, selection, and the click handling that code-set selections run.
+// Every implementation of IListControl keeps one contract, whatever widget
+// (or none) it wraps: entries, item data, selection, search, and the click
+// handling that code-set selections run.
 
+#include "db/listcontrol.h"
 #include "widgets/listcontrols.h"
 #include "widgets/simplecombo.h"
 
@@ -10,19 +12,28 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace velmora;
 
 namespace {
 
-// One list control under test with its click counter.
+// One list control under test and how often it ran its click handling.
 struct Subject {
     std::unique_ptr<QWidget> owner;
-    std::unique_ptr<ModelListControl> adapter; // for widgets that are not list controls themselves
-    ModelListControl *list = nullptr;
-    int clicks = 0;
+    std::unique_ptr<IListControl> adapter; // for lists that are not widgets themselves
+    IListControl *list = nullptr;
+    std::function<int()> clicks;
 };
+
+// Counts the clicks of a widget list.
+void countClicks(Subject &s, ModelListControl *list)
+{
+    auto count = std::make_shared<int>(0);
+    list->setOnClick([count] { ++*count; });
+    s.clicks = [count] { return *count; };
+}
 
 Subject make(const QString &kind)
 {
@@ -31,18 +42,28 @@ Subject make(const QString &kind)
         auto *combo = new QComboBox;
         combo->setEditable(kind == "editable combo");
         s.owner.reset(combo);
-        s.adapter = std::make_unique<ComboList>(combo);
-        s.list = s.adapter.get();
+        auto adapter = std::make_unique<ComboList>(combo);
+        countClicks(s, adapter.get());
+        s.adapter = std::move(adapter);
     } else if (kind == "list box") {
         auto *view = new QListView;
         s.owner.reset(view);
-        s.adapter = std::make_unique<ListBoxList>(view);
-        s.list = s.adapter.get();
-    } else {
+        auto adapter = std::make_unique<ListBoxList>(view);
+        countClicks(s, adapter.get());
+        s.adapter = std::move(adapter);
+    } else if (kind == "simple combo") {
         auto *simple = new SimpleCombo;
         s.owner.reset(simple);
+        countClicks(s, simple);
         s.list = simple;
+    } else {
+        auto buffer = std::make_unique<ListBuffer>();
+        const ListBuffer *counted = buffer.get();
+        s.clicks = [counted] { return counted->clickCount; };
+        s.adapter = std::move(buffer);
     }
+    if (!s.list)
+        s.list = s.adapter.get();
     return s;
 }
 
@@ -51,29 +72,29 @@ Subject make(const QString &kind)
 class TestListControls : public QObject {
     Q_OBJECT
 private slots:
-    void behavesAlike_data();
-    void behavesAlike();
+    void keepsTheContract_data();
+    void keepsTheContract();
     void simpleComboPickPutsTextInEditField();
     void typingSelectsNothing_data();
     void typingSelectsNothing();
     void userPickRunsClickHandler();
 };
 
-void TestListControls::behavesAlike_data()
+void TestListControls::keepsTheContract_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("drop-down list") << "combo";
     QTest::newRow("drop-down combo") << "editable combo";
     QTest::newRow("list box") << "list box";
-    QTest::newRow("simple combo") << "simple";
+    QTest::newRow("simple combo") << "simple combo";
+    QTest::newRow("list buffer") << "buffer";
 }
 
-void TestListControls::behavesAlike()
+void TestListControls::keepsTheContract()
 {
     QFETCH(QString, kind);
     Subject s = make(kind);
     IListControl &l = *s.list;
-    s.list->setOnClick([&s] { ++s.clicks; });
 
     // Adding never selects, and NewIndex follows the additions.
     l.AddItem(QStringLiteral("阿莫西林"));
@@ -85,40 +106,70 @@ void TestListControls::behavesAlike()
     QCOMPARE(l.ListIndex(), -1);
     QCOMPARE(l.ItemData(0), 42);
     QCOMPARE(l.ItemData(1), 0);
-    QCOMPARE(s.clicks, 0);
+    QCOMPARE(s.clicks(), 0);
 
     // Selecting by code runs the click handling each time, even for the same index.
     l.SetListIndex(1);
     QCOMPARE(l.ListIndex(), 1);
     QCOMPARE(l.Text(), QStringLiteral("布洛芬"));
     l.SetListIndex(1);
-    QCOMPARE(s.clicks, 2);
+    QCOMPARE(s.clicks(), 2);
 
-    // Removing the selected entry leaves nothing selected; removing an earlier one shifts it.
-    l.SetListIndex(1);
+    // Renaming an entry keeps its place, item data and selection, runs no
+    // click, and the selected entry shows its new text.
+    l.SetItemData(1, 7);
+    l.SetList(1, QStringLiteral("布洛芬缓释胶囊"));
+    QCOMPARE(l.List(1), QStringLiteral("布洛芬缓释胶囊"));
+    QCOMPARE(l.ItemData(1), 7);
+    QCOMPARE(l.ListIndex(), 1);
+    QCOMPARE(l.Text(), QStringLiteral("布洛芬缓释胶囊"));
+    l.SetList(0, QStringLiteral("阿莫仙"));
+    QCOMPARE(l.List(0), QStringLiteral("阿莫仙"));
+    QCOMPARE(l.Text(), QStringLiteral("布洛芬缓释胶囊"));
+    l.SetList(5, QStringLiteral("无此项"));
+    QCOMPARE(l.ListCount(), 2);
+    QCOMPARE(s.clicks(), 2);
+
+    // Removing an earlier entry shifts the selection; removing the selected one clears it.
     l.RemoveItem(0);
     QCOMPARE(l.ListIndex(), 0);
-    QCOMPARE(l.List(0), QStringLiteral("布洛芬"));
+    QCOMPARE(l.List(0), QStringLiteral("布洛芬缓释胶囊"));
+    QCOMPARE(l.ItemData(0), 7);
     l.RemoveItem(0);
     QCOMPARE(l.ListIndex(), -1);
     QCOMPARE(l.ListCount(), 0);
 
-    // Bulk replacement: entries and item data in order, nothing selected, no click.
-    const int before = s.clicks;
+    // Bulk replacement: entries and item data in order, nothing selected, no
+    // text left from the selection before, no click.
     l.ReplaceAll({{QStringLiteral("甲"), 7}, {QString(), 8}, {QStringLiteral("丙"), 9}});
-    QCOMPARE(l.ListCount(), 3);
+    l.SetListIndex(2);
+    const int before = s.clicks();
+    l.ReplaceAll({{QStringLiteral("Abc"), 7}, {QString(), 8}, {QStringLiteral("abc"), 9}, {QStringLiteral("abc"), 10}});
+    QCOMPARE(l.ListCount(), 4);
     QCOMPARE(l.List(1), QString());
     QCOMPARE(l.ItemData(2), 9);
     QCOMPARE(l.ListIndex(), -1);
-    QCOMPARE(s.clicks, before);
+    QCOMPARE(l.Text(), QString());
+    QCOMPARE(s.clicks(), before);
 
-    // Out-of-range reads are harmless.
+    // Exact search: letter case counts, the first of equal entries wins, a
+    // prefix is no match.
+    QCOMPARE(l.FindExact(QStringLiteral("abc")), 2);
+    QCOMPARE(l.FindExact(QStringLiteral("Abc")), 0);
+    QCOMPARE(l.FindExact(QString()), 1);
+    QCOMPARE(l.FindExact(QStringLiteral("ab")), -1);
+    QCOMPARE(l.FindExact(QStringLiteral("ABC")), -1);
+
+    // Out-of-range reads are harmless; a selection past the end selects nothing.
     QCOMPARE(l.ItemData(99), 0);
     QCOMPARE(l.List(-1), QString());
+    l.SetListIndex(99);
+    QCOMPARE(l.ListIndex(), -1);
 
     l.Clear();
     QCOMPARE(l.ListCount(), 0);
     QCOMPARE(l.ListIndex(), -1);
+    QCOMPARE(l.FindExact(QStringLiteral("abc")), -1);
 }
 
 void TestListControls::simpleComboPickPutsTextInEditField()
