@@ -3,8 +3,10 @@
 #include "about/about.h"
 #include "about/linklabel.h"
 #include "about/maker.h"
+#include "about/songfont.h"
 #include "db/msgbox.h"
 #include "main/artwork.h"
+#include "widgets/twips.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -20,22 +22,6 @@ namespace {
 const QString kDescription = QStringLiteral(
     "本软件适用于医院、药店或其他医药相关单位药品信息的微机辅助管理。"
     "因我们能力有限,不尽完善之处,敬请广大用户提出宝贵意见。");
-
-// The box was drawn in twips; convert for the screen at hand.
-int Twips(const QWidget *w, int twips)
-{
-    return twips * w->logicalDpiX() / 1440;
-}
-
-QFont TitleFont()
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                   QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
-                   QStringLiteral("WenQuanYi Micro Hei")});
-    f.setPointSizeF(10.5);
-    return f;
-}
 
 // One half of the etched rule: a one-pixel line in a palette colour.
 QFrame *RuleLine(const QString &name, QPalette::ColorRole role, QWidget *parent)
@@ -72,7 +58,7 @@ void frmAbout::BuildControls()
 
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setFont(TitleFont());
+    lblTitle->setFont(SongFont(10.5));
 
     lblVersion = new QLabel(QStringLiteral("Version"), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));

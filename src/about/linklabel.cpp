@@ -1,5 +1,7 @@
 #include "about/linklabel.h"
 
+#include "about/songfont.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionFocusRect>
@@ -9,11 +11,7 @@ namespace velmora {
 
 LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                   QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
-                   QStringLiteral("WenQuanYi Micro Hei")});
-    f.setPointSizeF(9);
+    QFont f = SongFont(9);
     f.setUnderline(true);
     setFont(f);
     QPalette p = palette();

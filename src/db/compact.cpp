@@ -1,5 +1,7 @@
 #include "compact.h"
 
+#include "closequietly.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,18 +80,6 @@ private:
     bool tmpIsMdb_ = false;    // the copy was renamed to the database name
 };
 
-void closeQuietly(std::unique_ptr<Database> &db)
-{
-    if (!db)
-        return;
-    try {
-        db->Close();
-    } catch (const DbError &) {
-        // The handle is released either way.
-    }
-    db.reset();
-}
-
 CompactResult Compaction::run()
 {
     // A database named like its own work copy or backup would be swapped with itself.
@@ -102,7 +92,7 @@ CompactResult Compaction::run()
 
     QString cause = writeCopy();
     if (cause.isEmpty()) {
-        closeQuietly(db_); // the file is renamed next; no connection may hold it
+        CloseQuietly(db_); // the file is renamed next; no connection may hold it
         try {
             // Another program with the file open would go on writing to the
             // backup, and its changes would be lost with the next compaction.
@@ -196,7 +186,7 @@ void Compaction::undoSwap()
 
 QString Compaction::reopen()
 {
-    closeQuietly(db_);
+    CloseQuietly(db_);
     try {
         db_ = OpenDatabase(mdb_, password_);
     } catch (const DbError &e) {
@@ -217,7 +207,7 @@ CompactResult Compaction::fail(const QString &cause)
         // it under the backup name and tell the user where it is.
         message = sentences(message, QStringLiteral("数据库现保存在 %1,请把它改名为 %2")
                                          .arg(shown(bak_), shown(mdb_)));
-        closeQuietly(db_);
+        CloseQuietly(db_);
         try {
             db_ = OpenDatabase(bak_, password_);
         } catch (const DbError &) {

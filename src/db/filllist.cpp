@@ -1,5 +1,6 @@
 #include "filllist.h"
 
+#include "closequietly.h"
 #include "module1.h"
 #include "msgbox.h"
 
@@ -79,18 +80,6 @@ qint32 itemData(const QVariant &value)
     return toItemData(number, value);
 }
 
-void closeQuietly(std::unique_ptr<Recordset> &rs)
-{
-    if (!rs)
-        return;
-    try {
-        rs->Close();
-    } catch (...) {
-        // Closing after a failure: nothing more to report.
-    }
-    rs.reset();
-}
-
 } // namespace
 
 bool FillList(IListControl &list, const QString &sql, const Params &params)
@@ -128,7 +117,7 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
         failed = true;
         failure = e.description();
     }
-    closeQuietly(rs);
+    CloseQuietly(rs);
     list.ReplaceAll(std::move(entries));
     if (failed)
         MsgBox(failure, vbExclamation);

@@ -1,5 +1,7 @@
 #include "module1.h"
 
+#include "closequietly.h"
+
 namespace velmora {
 namespace Module1 {
 
@@ -18,14 +20,7 @@ Database &Db()
 
 void Reset()
 {
-    if (gDB) {
-        try {
-            gDB->Close();
-        } catch (const DbError &) {
-            // Closing is best effort; the handle is released either way.
-        }
-        gDB.reset();
-    }
+    CloseQuietly(gDB);
     glProID = 0;
     glCommNameID = 0;
     glManuID = 0;

@@ -3,6 +3,7 @@
 #include "db/filllist.h"
 #include "db/msgbox.h"
 #include "widgets/simplecombo.h"
+#include "widgets/twips.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -18,12 +19,6 @@
 namespace velmora {
 
 namespace {
-
-// The dialog was designed in twips (1/1440 inch); converted for the widget's screen.
-int Twips(const QWidget *w, int twips)
-{
-    return qRound(twips * w->logicalDpiX() / 1440.0);
-}
 
 struct SubjectKey {
     const char *key;

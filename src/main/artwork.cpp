@@ -1,5 +1,7 @@
 #include "main/artwork.h"
 
+#include "db/msgbox.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -79,7 +81,7 @@ QPixmap LogoPixmap()
     p.setFont(f);
     p.setPen(QColor(0x1f, 0x5f, 0x3b));
     p.drawText(QRectF(logical.height() + 4, 0, logical.width() - logical.height() - 4, logical.height() - 3),
-               Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Qorvin 药品信息管理"));
+               Qt::AlignVCenter | Qt::AlignLeft, kAppTitle);
     return pm;
 }
 

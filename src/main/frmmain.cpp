@@ -3,7 +3,9 @@
 #include "main/frmmain.h"
 
 #include "about/about.h"
+#include "db/closequietly.h"
 #include "db/module1.h"
+#include "db/msgbox.h"
 #include "main/artwork.h"
 #include "widgets/accessiblecombo.h"
 
@@ -82,7 +84,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
 {
     InstallAccessibleCombos(); // before any combo box exists to be read
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Qorvin药品信息管理"));
+    setWindowTitle(kAppTitle);
     setWindowIcon(AppIcon());
     createControls();
     createLayout();
@@ -374,14 +376,7 @@ void frmMain::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    if (Module1::gDB) {
-        try {
-            Module1::gDB->Close();
-        } catch (const std::exception &) {
-            // Already closed (e.g. after a failed compaction): nothing to do.
-        }
-        Module1::gDB.reset();
-    }
+    CloseQuietly(Module1::gDB);
     // Every other window of the program goes with the main window, hidden ones too.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {

@@ -5,6 +5,7 @@
 // so the window keeps its proportions at any DPI.
 
 #include "main/frmmain.h"
+#include "widgets/twips.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -24,12 +25,6 @@
 namespace velmora {
 
 namespace {
-
-// Twips to pixels for the widget's screen (15 twips per pixel at 96 dpi).
-int Tw(const QWidget *w, int twips)
-{
-    return qRound(twips * w->logicalDpiX() / 1440.0);
-}
 
 // Design sizes, in twips.
 constexpr int kMinOuterWidth = 10000;
@@ -55,7 +50,7 @@ QSize buttonSize(const QPushButton *b)
     const int frame = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b)
         + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
     const QSize caption = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()) + QSize(frame, frame);
-    return QSize(Tw(b, kButtonWidth), qMax(Tw(b, kButtonHeight), b->sizeHint().height())).expandedTo(caption);
+    return QSize(Twips(b, kButtonWidth), qMax(Twips(b, kButtonHeight), b->sizeHint().height())).expandedTo(caption);
 }
 
 QFrame *newPage(QWidget *parent)
@@ -85,24 +80,24 @@ void keepMinimumSize(frmMain &w)
 
 QSize frmMain::MinimumOuterSize() const
 {
-    return QSize(Tw(this, kMinOuterWidth), Tw(this, kMinOuterHeight));
+    return QSize(Twips(this, kMinOuterWidth), Twips(this, kMinOuterHeight));
 }
 
 void frmMain::createLayout()
 {
-    const int margin = Tw(this, kMargin);
+    const int margin = Twips(this, kMargin);
 
     // ---- left column: logo, modes, subject tabs, commands ----
     auto *modes = new QHBoxLayout(Picture2);
-    modes->setContentsMargins(Tw(this, 135), 0, 0, 0);
-    modes->setSpacing(Tw(this, 225));
+    modes->setContentsMargins(Twips(this, 135), 0, 0, 0);
+    modes->setSpacing(Twips(this, 225));
     modes->addWidget(optAction[0]);
     modes->addWidget(optAction[1]);
     modes->addStretch();
 
     auto *languages = new QHBoxLayout(languageRow_);
-    languages->setContentsMargins(Tw(this, 120), 0, 0, 0);
-    languages->setSpacing(Tw(this, 120));
+    languages->setContentsMargins(Twips(this, 120), 0, 0, 0);
+    languages->setSpacing(Twips(this, 120));
     languages->addWidget(optLanguage[0]);
     languages->addWidget(optLanguage[1]);
     languages->addStretch();
@@ -113,8 +108,8 @@ void frmMain::createLayout()
     velType->addWidget(cboVelType, 1);
 
     auto *agency = new QGridLayout(picAgency);
-    agency->setContentsMargins(0, Tw(this, 60), 0, 0);
-    agency->setVerticalSpacing(Tw(this, 90));
+    agency->setContentsMargins(0, Twips(this, 60), 0, 0);
+    agency->setVerticalSpacing(Twips(this, 90));
     for (int i = 0; i < 5; ++i) {
         agency->addWidget(lblInfo[i], i, 0, Qt::AlignRight | Qt::AlignVCenter);
         agency->addWidget(txtAgecy[i], i, 1);
@@ -125,7 +120,7 @@ void frmMain::createLayout()
     subjectPage_ = newPage(this);
     subjectPageLayout_ = new QVBoxLayout(subjectPage_);
     subjectPageLayout_->setContentsMargins(margin, margin, margin, margin);
-    subjectPageLayout_->setSpacing(Tw(this, 60));
+    subjectPageLayout_->setSpacing(Twips(this, 60));
     subjectPageLayout_->addWidget(languageRow_);
     subjectPageLayout_->addWidget(picVelType);
     subjectPageLayout_->addWidget(cboSubject, 1);
@@ -137,7 +132,7 @@ void frmMain::createLayout()
     // which share what the left column has beyond the buttons' own widths.
     auto *buttons = new QGridLayout;
     buttons->setHorizontalSpacing(0);
-    buttons->setVerticalSpacing(Tw(this, kRowGap));
+    buttons->setVerticalSpacing(Twips(this, kRowGap));
     QPushButton *rows[2][5] = {{cmdAdd, cmdDel, cmdSave, cmdQuery, cmdClose},
                                {cmdClear, nullptr, cmdCompress, cmdAbout, cmdHelp}};
     for (int r = 0; r < 2; ++r)
@@ -147,7 +142,7 @@ void frmMain::createLayout()
                 buttons->addWidget(b, r, 2 * c);
             }
     for (int gap = 1; gap < 9; gap += 2) {
-        buttons->setColumnMinimumWidth(gap, Tw(this, kButtonGap));
+        buttons->setColumnMinimumWidth(gap, Twips(this, kButtonGap));
         buttons->setColumnStretch(gap, 1);
     }
 
@@ -156,9 +151,9 @@ void frmMain::createLayout()
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
     left->addWidget(Picture1);
-    left->addSpacing(Tw(this, 85));
+    left->addSpacing(Twips(this, 85));
     left->addWidget(Picture2);
-    left->addSpacing(Tw(this, 65));
+    left->addSpacing(Twips(this, 65));
     left->addWidget(tbsSubject);
     left->addWidget(subjectPage_, 1);
     left->addSpacing(margin);
@@ -166,10 +161,10 @@ void frmMain::createLayout()
 
     // ---- right column: the current product ----
     auto *fields = new QGridLayout;
-    fields->setHorizontalSpacing(Tw(this, 240));
-    fields->setVerticalSpacing(Tw(this, 96));
+    fields->setHorizontalSpacing(Twips(this, 240));
+    fields->setVerticalSpacing(Twips(this, 96));
     auto *mimsCaption = new QVBoxLayout;
-    mimsCaption->setSpacing(Tw(this, 60));
+    mimsCaption->setSpacing(Twips(this, 60));
     mimsCaption->addWidget(lblLabel[3], 0, Qt::AlignRight);
     auto *mimsOptions = new QVBoxLayout(Picture3);
     mimsOptions->setContentsMargins(0, 0, 0, 0);
@@ -191,37 +186,37 @@ void frmMain::createLayout()
     // whole; with a larger font the window's minimum grows for it, not only the
     // left column (whose tab captions widen with the font).
     fields->setColumnMinimumWidth(
-        1, txtProName->fontMetrics().horizontalAdvance(QString(kShownNameLength, QChar(0x836F))) + Tw(this, kMargin));
-    lstEName->setFixedHeight(Tw(this, kListBoxHeight));
-    lstMIMS->setFixedHeight(Tw(this, kListBoxHeight));
+        1, txtProName->fontMetrics().horizontalAdvance(QString(kShownNameLength, QChar(0x836F))) + Twips(this, kMargin));
+    lstEName->setFixedHeight(Twips(this, kListBoxHeight));
+    lstMIMS->setFixedHeight(Twips(this, kListBoxHeight));
 
     auto *detailPage = newPage(this);
     auto *detail = new QVBoxLayout(detailPage);
     detail->setContentsMargins(margin, margin, margin, margin);
-    detail->setSpacing(Tw(this, 90));
+    detail->setSpacing(Twips(this, 90));
     detail->addWidget(cboDetail);
     detail->addWidget(txtDetail, 1);
 
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
-    right->addSpacing(Tw(this, 120));
+    right->addSpacing(Twips(this, 120));
     right->addLayout(fields);
-    right->addSpacing(Tw(this, 90));
+    right->addSpacing(Twips(this, 90));
     right->addWidget(tbsDetail);
     right->addWidget(detailPage, 1);
 
     auto *root = new QHBoxLayout(this);
-    root->setContentsMargins(Tw(this, 105), margin, margin, margin);
-    root->setSpacing(Tw(this, kColumnGap));
+    root->setContentsMargins(Twips(this, 105), margin, margin, margin);
+    root->setSpacing(Twips(this, kColumnGap));
     root->addWidget(leftColumn);
     root->addLayout(right, 1);
 
     // The left column keeps its width; every extra pixel goes to the display column.
-    leftColumn->setFixedWidth(qMax(Tw(this, kSubjectColumn), left->sizeHint().width()));
+    leftColumn->setFixedWidth(qMax(Twips(this, kSubjectColumn), left->sizeHint().width()));
     // The minimum is set by each arrangement, once it has hidden the panels its
     // tab does not show: counting them all would open the window taller than
     // its design size.
-    resize(Tw(this, 10860), Tw(this, 6960));
+    resize(Twips(this, 10860), Twips(this, 6960));
 }
 
 void frmMain::ArrangeControls()
@@ -247,7 +242,7 @@ void frmMain::ArrangeControls()
     // page is too short for both: the panel's fields are never covered. (A
     // stretch factor would make the layout ignore that height.)
     cboSubject->setMinimumHeight(0);
-    cboSubject->setMaximumHeight(agency || other ? Tw(this, agency ? kAgencyListHeight : kOtherListHeight)
+    cboSubject->setMaximumHeight(agency || other ? Twips(this, agency ? kAgencyListHeight : kOtherListHeight)
                                                  : QWIDGETSIZE_MAX);
     subjectPageLayout_->setStretchFactor(cboSubject, agency || other ? 0 : 1);
     // With the list at its height and only the agent panel below it, the

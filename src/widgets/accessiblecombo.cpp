@@ -22,7 +22,7 @@ public:
         case QAccessible::Name:
             if (!combo()->accessibleName().isEmpty())
                 return combo()->accessibleName();
-            [[fallthrough]]; // an unnamed box is read by its entry, as before
+            [[fallthrough]]; // a box without an accessible name is named by its shown entry
         case QAccessible::Value:
             return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
         default:
