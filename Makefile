@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 BIN         = $(BUILD)/bin
 DB_FILE     = $(BIN)/velmo.mdb
 
-.PHONY: all deps build run test test-plain test-asan bench clean
+.PHONY: all deps build run test test-plain test-asan bench package clean
 
 all: build
 
@@ -41,6 +41,12 @@ test-asan:
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# A Debian package of the installed files (see README, Installing): $(BUILD)/velmora_<version>_<arch>.deb
+package: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target velmora velmora-db velmora-icons
+	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@for b in $(BIN)/bench_*; do echo "== $$b"; $$b; done

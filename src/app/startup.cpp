@@ -8,6 +8,7 @@
 #include "widgets/qtmsgbox.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace velmora {
 
@@ -15,7 +16,7 @@ frmMain *SubMain(const QString &programDir)
 {
     try {
         const DbSettings settings = LoadDbSettings(programDir);
-        Module1::gDB = OpenDatabase(settings.path, settings.password);
+        Module1::gDB = OpenConfiguredDatabase(settings);
     } catch (const DbError &e) {
         MsgBox(e.description(), vbExclamation);
         return nullptr;
@@ -32,6 +33,20 @@ frmMain *SubMain(const QString &programDir)
     return window;
 }
 
+namespace {
+// `--quit-after MS` closes the window MS milliseconds after it is shown: a check
+// that an installed program starts on its database (exit status 0).
+void closeWhenAsked(frmMain *window)
+{
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--quit-after"));
+    bool ok = false;
+    const int ms = at > 0 && at + 1 < args.size() ? args.at(at + 1).toInt(&ok) : 0;
+    if (ok && ms >= 0)
+        QTimer::singleShot(ms, window, &QWidget::close);
+}
+} // namespace
+
 int RunProgram(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -41,9 +56,13 @@ int RunProgram(int argc, char **argv)
                                                 .arg(VELMORA_VERSION_MINOR)
                                                 .arg(VELMORA_VERSION_PATCH));
     QApplication::setWindowIcon(AppIcon());
+    // Ties the window to the installed .desktop file (its name and icon under Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
     InstallQtMsgBox();
-    if (!SubMain(QCoreApplication::applicationDirPath()))
+    frmMain *window = SubMain(QCoreApplication::applicationDirPath());
+    if (!window)
         return 1;
+    closeWhenAsked(window);
     return app.exec();
 }
 

@@ -1,6 +1,7 @@
 // Start-up of the program and the main window's controls.
 
 #include "app/startup.h"
+#include "db/settings.h"
 #include "mainfixture.h"
 
 #include <QAbstractButton>
@@ -90,11 +91,14 @@ void TestStartup::failedStartShowsTheReasonAndNoWindow()
 
     QString expected;
     try {
-        OpenDatabase(file, password);
+        OpenConfiguredDatabase(LoadDbSettings(dir.path()));
         QFAIL("the database opened");
     } catch (const DbError &e) {
         expected = e.description();
     }
+    // With no velmo.mdb beside the program the user's data folder is searched too.
+    if (content.isEmpty())
+        QVERIFY2(expected.contains(UserDataDir()), qPrintable(expected));
 
     MsgBoxRecorder msgs;
     QCOMPARE(SubMain(dir.path()), nullptr);
