@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/jetconvert.h"
+
 #include "db/module1.h"
 #include "db/msgbox.h"
 #include "db/settings.h"
@@ -15,7 +17,7 @@ frmMain *SubMain(const QString &programDir)
 {
     try {
         const DbSettings settings = LoadDbSettings(programDir);
-        Module1::gDB = OpenDatabase(settings.path, settings.password);
+        Module1::gDB = OpenOrConvertDatabase(settings.path, settings.password);
     } catch (const DbError &e) {
         MsgBox(e.description(), vbExclamation);
         return nullptr;

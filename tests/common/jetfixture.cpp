@@ -2,9 +2,17 @@
 
 #include <QFile>
 
+#include <csignal>
+
 namespace velmora::test {
 
 QString JetFixture(const QString &name) { return QStringLiteral(VELMORA_FIXTURE_DIR "/") + name; }
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 ExpectedCatalogue ReadExpectedRows(const QString &name)
 {
@@ -53,6 +61,21 @@ QStringList StoredRows(Database &db, const QString &table)
     }
     rows.sort();
     return rows;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
 }
 
 } // namespace velmora::test

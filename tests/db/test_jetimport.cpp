@@ -6,12 +6,8 @@
 #include "db/schema.h"
 #include "jetfixture.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -20,12 +16,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("TESTPWD");
 const QString kCatalogue = QStringLiteral("jet4-catalogue.mdb");
-
-QByteArray digest(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
-}
 
 // Runs the import and returns the error it throws (empty when it succeeded).
 QString importError(const QString &from, const QString &to)
@@ -37,28 +27,6 @@ QString importError(const QString &from, const QString &to)
     }
     return {};
 }
-
-// Makes every file write past `bytes` fail, as a full disk would, for its lifetime.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 } // namespace
 
@@ -86,9 +54,9 @@ void TestJetImport::importsEveryRowAndValue()
 
     QTemporaryDir dir;
     const QString dest = dir.filePath(QStringLiteral("velmo.mdb"));
-    const QByteArray before = digest(JetFixture(kCatalogue));
+    const QByteArray before = FileBytes(JetFixture(kCatalogue));
     const JetImportResult result = ImportJetFile(JetFixture(kCatalogue), dest, kPassword);
-    QCOMPARE(digest(JetFixture(kCatalogue)), before);
+    QCOMPARE(FileBytes(JetFixture(kCatalogue)), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("velmo.mdb")});
 
@@ -173,9 +141,7 @@ void TestJetImport::failureLeavesNothingBehind()
     QTemporaryDir in, out;
     QString from = in.filePath(QStringLiteral("old.mdb"));
     const QString to = out.filePath(QStringLiteral("velmo.mdb"));
-    QFile original(JetFixture(kCatalogue));
-    QVERIFY(original.open(QIODevice::ReadOnly));
-    const QByteArray bytes = original.readAll();
+    const QByteArray bytes = FileBytes(JetFixture(kCatalogue));
     QFile f(from);
     QVERIFY(f.open(QIODevice::WriteOnly));
     if (source == QLatin1String("cut:-1000"))
@@ -195,12 +161,12 @@ void TestJetImport::failureLeavesNothingBehind()
         from = JetFixture(source);
     f.close();
     const QStringList before = QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    const QByteArray sourceBefore = digest(from);
+    const QByteArray sourceBefore = FileBytes(from);
 
     const QString error = importError(from, to);
     QVERIFY2(error.contains(message), qPrintable(error));
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-    QCOMPARE(digest(from), sourceBefore);
+    QCOMPARE(FileBytes(from), sourceBefore);
     if (source == QLatin1String("dest-taken")) {
         QFile taken(to);
         QVERIFY(taken.open(QIODevice::ReadOnly));
