@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <limits>
+
 namespace velmora {
 
 namespace {
@@ -111,7 +113,7 @@ JetTableCount copyTable(JetReader &reader, Database &db, const QString &table, Q
     // a row made and removed at once leaves the engine's counter there.
     if (!key.isEmpty()) {
         const qint64 counter = reader.AutoNumberCounter(table);
-        if (counter > highest) {
+        if (counter > highest && counter <= std::numeric_limits<qint32>::max()) {
             db.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, key), {counter});
             db.Execute(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, key), {counter});
         }
