@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTemporaryFile>
 
 namespace velmora {
@@ -98,8 +100,17 @@ std::unique_ptr<Database> OpenOrConvertDatabase(const QString &path, const QStri
                           QStringLiteral("对不起!无法转换:文件 %1 已经存在。为免覆盖以前保留的旧数据库,"
                                          "请先将该文件移走或改名,再启动本程序。原数据库没有改动。")
                               .arg(shown(backup)));
-        const JetImportResult result = convertInPlace(path, backup, password);
-        std::unique_ptr<Database> db = OpenDatabase(path, password);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        JetImportResult result;
+        std::unique_ptr<Database> db;
+        try {
+            result = convertInPlace(path, backup, password);
+            db = OpenDatabase(path, password);
+        } catch (...) {
+            QGuiApplication::restoreOverrideCursor();
+            throw;
+        }
+        QGuiApplication::restoreOverrideCursor();
         MsgBox(doneMessage(result, path, backup), vbInformation);
         return db;
     }

@@ -131,16 +131,6 @@ JetReader::JetReader(const QString &path) : d_(std::make_unique<Impl>())
 
 JetReader::~JetReader() = default;
 
-int JetReader::JetVersion() const { return d_->mdb->f->jet_version == MDB_VER_JET3 ? 3 : 4; }
-
-QStringList JetReader::Tables() const
-{
-    QStringList names;
-    for (MdbCatalogEntry *e : d_->tables)
-        names << QString::fromUtf8(e->object_name);
-    return names;
-}
-
 bool JetReader::HasTable(const QString &table) const { return d_->entry(table) != nullptr; }
 
 QList<JetColumn> JetReader::Columns(const QString &table)

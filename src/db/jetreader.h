@@ -31,10 +31,6 @@ public:
     JetReader(const JetReader &) = delete;
     JetReader &operator=(const JetReader &) = delete;
 
-    // 3 for Jet 3 (Access 97), 4 for Jet 4 and later.
-    int JetVersion() const;
-    // The user tables, in catalogue order.
-    QStringList Tables() const;
     // Whether the file has a user table of that name (letter case ignored, as in Jet).
     bool HasTable(const QString &table) const;
     // The columns of a table, in table order; throws DbError for an unknown table.
