@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "demo_catalogue.h"
+#include "importcmd.h"
 
 #include "db/compact.h"
 #include "db/engine.h"
@@ -18,7 +19,7 @@ namespace velmora::tool {
 namespace {
 
 const char kUsageLine[] =
-    "用法: velmora-db create [--demo] FILE | sql FILE STATEMENT [VALUE...] | compact FILE | check FILE"
+    "用法: velmora-db create [--demo] FILE | sql FILE STATEMENT [VALUE...] | compact FILE | check FILE | import OLD NEW"
     " (velmora-db --help 查看说明)";
 
 const char kHelp[] =
@@ -38,6 +39,10 @@ const char kHelp[] =
     "      压缩 FILE, 原文件保留为同名 .bak 文件。\n"
     "  velmora-db check FILE\n"
     "      检查 FILE 的完整性和数据表, 无问题时输出 ok。\n"
+    "  velmora-db import OLD.mdb NEW.mdb\n"
+    "      把旧版 Access (Jet) 格式的药品数据库 OLD.mdb 转换为本程序的新数据库 NEW.mdb,\n"
+    "      原有编号不变; 输出每个表读出和写入的行数及发现的不一致数据。\n"
+    "      NEW.mdb 已存在时拒绝执行; 失败时不留下任何文件, OLD.mdb 从不改动。\n"
     "\n"
     "密码取自环境变量 VELMORA_DB_PASSWORD, 否则取程序目录下 velmora.ini 的\n"
     "[Database] Password, 否则使用默认密码。成功时退出码为 0, 失败时为 1。\n";
@@ -251,6 +256,8 @@ int Run(const QStringList &args)
             return Compact(rest);
         if (command == QLatin1String("check"))
             return Check(rest);
+        if (command == QLatin1String("import"))
+            return Import(rest);
     } catch (const DbError &e) {
         return Fail(e.description());
     } catch (const std::exception &e) {

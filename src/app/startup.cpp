@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/jetconvert.h"
+
 #include "db/module1.h"
 #include "db/msgbox.h"
 #include "db/settings.h"
@@ -16,7 +18,7 @@ frmMain *SubMain(const QString &programDir)
 {
     try {
         const DbSettings settings = LoadDbSettings(programDir);
-        Module1::gDB = OpenConfiguredDatabase(settings);
+        Module1::gDB = OpenOrConvertDatabase(settings);
     } catch (const DbError &e) {
         MsgBox(e.description(), vbExclamation);
         return nullptr;
