@@ -551,7 +551,7 @@ void TestEngine::fileHeldAloneOnlyWhenNoConnectionIsOpen()
     TempDb t;
     auto other = t.open();
     try {
-        ExclusiveFileUse alone(t.path());
+        OpenDatabase(t.path(), t.password(), FileUse::Alone);
         QFAIL("took a file that a connection has open");
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), ErrorKind::InUse);
@@ -559,7 +559,8 @@ void TestEngine::fileHeldAloneOnlyWhenNoConnectionIsOpen()
     }
     other->Close();
     {
-        ExclusiveFileUse alone(t.path());
+        auto alone = OpenDatabase(t.path(), t.password(), FileUse::Alone);
+        QCOMPARE(column(*alone, "SELECT count(*) FROM ProductName"), QStringList{"3"});
         // While it is held alone, no connection opens it.
         try {
             OpenDatabase(t.path(), t.password());
