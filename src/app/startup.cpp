@@ -30,7 +30,7 @@ frmMain *SubMain(const QString &programDir)
     } catch (const DbError &e) {
         // A missing file may have been left under another name by an interrupted compaction.
         QString text = e.description();
-        if (!leftovers.isEmpty())
+        if (e.kind() == ErrorKind::FileMissing && !leftovers.isEmpty())
             text += (text.endsWith(QChar(u'。')) ? QString() : QStringLiteral("。")) + leftovers;
         MsgBox(text, vbExclamation);
         return nullptr;

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace velmora;
@@ -76,6 +77,7 @@ private slots:
     void writeTransactionWaitsForAnotherWriter();
     void writeToAFileSwappedAwayIsNotCalledReadOnly();
     void newFilesAreReadableByTheirOwnerOnly();
+    void readOnlyMountIsSaidSo();
 };
 
 void TestEngine::nullIsNotEmptyText()
@@ -653,6 +655,46 @@ void TestEngine::newFilesAreReadableByTheirOwnerOnly()
     for (const QString &file : {t.path(), copy})
         QCOMPARE(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A file on a read-only mount: writing to it, and making a copy beside it, say
+// that the disk is mounted read-only rather than blaming permissions.
+void TestEngine::readOnlyMountIsSaidSo()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("mounts a file system");
+#else
+    QTemporaryDir dir;
+    const QString mountPoint = dir.path();
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4m", "velmora-test", mountPoint}) != 0)
+        QSKIP("mounting needs root");
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{mountPoint};
+    const QString file = mountPoint + "/velmo.mdb";
+    {
+        auto db = CreateDatabase(file, "pw");
+        db->Execute("CREATE TABLE t (a TEXT)");
+        db->Close();
+    }
+    QCOMPARE(QProcess::execute("mount", {"-o", "remount,ro", mountPoint}), 0);
+
+    auto db = OpenDatabase(file, "pw");
+    const auto expectReadOnlyMount = [](const std::function<void()> &op) {
+        try {
+            op();
+            QFAIL("wrote to a read-only mount");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::Io);
+            QVERIFY2(e.description().contains(QStringLiteral("只读挂载")), qPrintable(e.description()));
+            QVERIFY2(!e.description().contains(QStringLiteral("权限")), qPrintable(e.description()));
+        }
+    };
+    expectReadOnlyMount([&] { db->Execute("INSERT INTO t VALUES (?)", {QStringLiteral("x")}); });
+    expectReadOnlyMount([&] { db->ExportCopy(mountPoint + "/velmo.tmp"); });
+    db->Close();
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
