@@ -11,16 +11,22 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 namespace velmora::tool {
 namespace {
 
 const char kUsageLine[] =
-    "用法: velmora-db create [--demo] FILE | sql FILE STATEMENT [VALUE...] | compact FILE | check FILE | import OLD NEW"
-    " (velmora-db --help 查看说明)";
+    "用法: velmora-db create [--demo] FILE | sql FILE STATEMENT [VALUE...] | compact FILE | check FILE"
+    " | rekey FILE | import OLD NEW (velmora-db --help 查看说明)";
 
 const char kHelp[] =
     "velmora-db — Velmora 药品数据库工具\n"
@@ -30,21 +36,24 @@ const char kHelp[] =
     "      FILE 已存在时拒绝执行, 不改动该文件。\n"
     "  velmora-db sql FILE STATEMENT [VALUE...]\n"
     "      执行一条 Jet SQL 语句, VALUE 依次绑定到语句中的 ? 参数。\n"
-    "      形如整数的 VALUE (可带负号, 无前导零, 如 42, -7, 0) 按整数绑定,\n"
-    "      其余一律按文本绑定 (如 007, 3.5, O'Neil)。\n"
-    "      SELECT 每行输出一行, 列之间以制表符分隔, Null 输出为空;\n"
-    "      值中的反斜杠、制表符、换行、回车写作 \\\\ \\t \\n \\r。\n"
+    "      写成整数后与原文完全相同的 VALUE (如 42, -7, 0) 按整数绑定,\n"
+    "      其余一律按文本绑定 (如 007, -0, +5, 3.5, O'Neil)。\n"
+    "      返回数据的语句 (SELECT, WITH, VALUES 等) 每行输出一行, 列之间以制表符\n"
+    "      分隔, Null 输出为空; 值中的反斜杠、制表符、换行、回车写作 \\\\ \\t \\n \\r。\n"
     "      其它语句输出受影响的行数。\n"
     "  velmora-db compact FILE\n"
     "      压缩 FILE, 原文件保留为同名 .bak 文件。\n"
     "  velmora-db check FILE\n"
     "      检查 FILE 的完整性和数据表, 无问题时输出 ok。\n"
+    "  velmora-db rekey FILE\n"
+    "      更改 FILE 的数据库密码: 从终端 (不回显) 或标准输入依次读入旧密码和新密码,\n"
+    "      从不取自命令行。更改后请把新密码写入 velmora.ini 或 VELMORA_DB_PASSWORD。\n"
     "  velmora-db import OLD.mdb NEW.mdb\n"
     "      把旧版 Access (Jet) 格式的药品数据库 OLD.mdb 转换为本程序的新数据库 NEW.mdb,\n"
     "      原有编号不变; 输出每个表读出和写入的行数及发现的不一致数据。\n"
     "      NEW.mdb 已存在时拒绝执行; 失败时不留下任何文件, OLD.mdb 从不改动。\n"
     "\n"
-    "密码取自环境变量 VELMORA_DB_PASSWORD, 否则取程序目录下 velmora.ini 的\n"
+    "其它命令的密码取自环境变量 VELMORA_DB_PASSWORD, 否则取程序目录下 velmora.ini 的\n"
     "[Database] Password, 否则使用默认密码。成功时退出码为 0, 失败时为 1。\n";
 
 void Print(FILE *stream, const QString &text)
@@ -71,12 +80,14 @@ bool PathTaken(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// Integers without a leading zero bind as integers, so "Pro_ID=?" matches; all else is text.
+// A value that reads back the same when written as an integer binds as one, so
+// "Pro_ID=?" matches; all else ("007", "-0", "+5", "3.5") is text as given.
 QVariant BindValue(const QString &value)
 {
-    static const QRegularExpression integer(QStringLiteral("^-?(0|[1-9][0-9]{0,17})$"));
-    if (integer.match(value).hasMatch())
-        return QVariant(value.toLongLong());
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (ok && QString::number(number) == value)
+        return QVariant(number);
     return QVariant(value);
 }
 
@@ -90,15 +101,6 @@ QString CellText(const QVariant &value)
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
     return text;
-}
-
-bool IsSelect(const QString &sql)
-{
-    // Blanks, opening parentheses and comments may come first.
-    static const QRegularExpression select(QStringLiteral("^(?:\\s|\\(|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*select\\b"),
-                                           QRegularExpression::CaseInsensitiveOption
-                                               | QRegularExpression::DotMatchesEverythingOption);
-    return select.match(sql).hasMatch();
 }
 
 // The database file and the engine's side files beside it.
@@ -176,7 +178,7 @@ int Sql(const QStringList &args)
         params << BindValue(args[i]);
 
     std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
-    if (!IsSelect(sql)) {
+    if (!db->ReturnsRows(sql, params)) {
         const long long changed = db->Execute(sql, params);
         Print(stdout, QString::number(changed) + QLatin1Char('\n'));
         return 0;
@@ -213,6 +215,10 @@ int Check(const QStringList &args)
 {
     if (args.size() != 1)
         return UsageError();
+    // A work copy may be cut off anywhere and still pass the checks below.
+    const QString workCopy = DescribeWorkCopy(args[0]);
+    if (!workCopy.isEmpty())
+        return Fail(workCopy);
     std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
     QStringList problems;
     try {
@@ -224,14 +230,75 @@ int Check(const QStringList &args)
     if (!problems.isEmpty())
         return Fail(QStringLiteral("数据库完整性检查发现问题: %1").arg(problems.join(QStringLiteral("; "))));
     // A sound file is still no use to the program without its tables.
-    const QStringList tables = db->TableDefs();
-    QStringList missing;
-    for (const QString &table : kDataTables)
-        if (!tables.contains(table, Qt::CaseInsensitive))
-            missing << table;
+    const QStringList missing = MissingTables(*db);
     if (!missing.isEmpty())
         return Fail(QStringLiteral("数据库中缺少本程序的数据表: %1").arg(missing.join(QStringLiteral(", "))));
     Print(stdout, QStringLiteral("ok\n"));
+    // What an interrupted compaction left beside the file is a note, not a fault of the file.
+    const QString leftovers = DescribeCompactionLeftovers(args[0]);
+    if (!leftovers.isEmpty())
+        Print(stderr, leftovers + QLatin1Char('\n'));
+    return 0;
+}
+
+// Reads one password: from the terminal without echo after a prompt, else one
+// line of standard input. False at the end of the input.
+bool ReadPassword(const char *prompt, QString &password)
+{
+#ifdef Q_OS_UNIX
+    const bool terminal = ::isatty(STDIN_FILENO) != 0;
+    termios saved {};
+    if (terminal) {
+        Print(stderr, QString::fromUtf8(prompt));
+        std::fflush(stderr);
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+#endif
+    std::string line;
+    bool got = false;
+    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+        got = true;
+        if (c == '\n')
+            break;
+        line.push_back(char(c));
+    }
+#ifdef Q_OS_UNIX
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        Print(stderr, QStringLiteral("\n"));
+    }
+#endif
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    password = QString::fromStdString(line);
+    std::fill(line.begin(), line.end(), '\0');
+    return got;
+}
+
+int Rekey(const QStringList &args)
+{
+    if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
+        return UsageError();
+    const QString path = args[0];
+    QString oldPassword, newPassword, again;
+    if (!ReadPassword("旧密码: ", oldPassword) || !ReadPassword("新密码: ", newPassword))
+        return Fail(QStringLiteral("没有读到旧密码和新密码 (请从终端输入, 或在标准输入中各占一行), 密码没有更改。"));
+#ifdef Q_OS_UNIX
+    if (::isatty(STDIN_FILENO) && (!ReadPassword("再次输入新密码: ", again) || again != newPassword))
+        return Fail(QStringLiteral("两次输入的新密码不一致, 密码没有更改。"));
+#endif
+    if (newPassword.isEmpty())
+        return Fail(QStringLiteral("新密码不能为空, 密码没有更改。"));
+    // Held alone: a connection still using the old password would fail at its next read.
+    std::unique_ptr<Database> db = OpenDatabase(path, oldPassword, FileUse::Alone);
+    db->ChangePassword(newPassword);
+    db->Close();
+    Print(stdout, QStringLiteral("已更改数据库 %1 的密码。请把新密码写入程序目录下 velmora.ini 的 [Database] Password"
+                                 " (或环境变量 VELMORA_DB_PASSWORD)。\n")
+                      .arg(path));
     return 0;
 }
 
@@ -256,6 +323,8 @@ int Run(const QStringList &args)
             return Compact(rest);
         if (command == QLatin1String("check"))
             return Check(rest);
+        if (command == QLatin1String("rekey"))
+            return Rekey(rest);
         if (command == QLatin1String("import"))
             return Import(rest);
     } catch (const DbError &e) {

@@ -1,31 +1,51 @@
 #include "app/startup.h"
 
 #include "app/jetconvert.h"
-
+#include "db/compact.h"
 #include "db/module1.h"
 #include "db/msgbox.h"
+#include "db/schema.h"
 #include "db/settings.h"
 #include "main/artwork.h"
 #include "main/frmmain.h"
 #include "widgets/qtmsgbox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 namespace velmora {
 
 frmMain *SubMain(const QString &programDir)
 {
+    QString leftovers;
     try {
         const DbSettings settings = LoadDbSettings(programDir);
-        Module1::gDB = OpenOrConvertDatabase(settings);
+        leftovers = DescribeCompactionLeftovers(settings.path);
+        // An interrupted compaction beside the program leaves no velmo.mdb there either.
+        for (const QString &place : settings.searched)
+            if (leftovers.isEmpty() && place != settings.path)
+                leftovers = DescribeCompactionLeftovers(place);
+        std::unique_ptr<Database> db = OpenOrConvertDatabase(settings);
+        // A file that opens with the password but lacks the tables is no use here.
+        if (!MissingTables(*db).isEmpty())
+            throw DbError(ErrorKind::NotADatabase,
+                          QStringLiteral("该文件不是本程序的数据库(缺少本程序的数据表),无法使用:%1")
+                              .arg(QDir::toNativeSeparators(settings.path)));
+        Module1::gDB = std::move(db);
     } catch (const DbError &e) {
-        MsgBox(e.description(), vbExclamation);
+        // A missing file may have been left under another name by an interrupted compaction.
+        QString text = e.description();
+        if (e.kind() == ErrorKind::FileMissing && !leftovers.isEmpty())
+            text += (text.endsWith(QChar(u'。')) ? QString() : QStringLiteral("。")) + leftovers;
+        MsgBox(text, vbExclamation);
         return nullptr;
     } catch (const std::exception &e) {
-        MsgBox(QString::fromLocal8Bit(e.what()), vbExclamation);
+        MsgBox(QString::fromUtf8(e.what()), vbExclamation);
         return nullptr;
     }
+    if (!leftovers.isEmpty())
+        MsgBox(leftovers, vbInformation);
     auto *window = new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Form_Load();
@@ -51,6 +71,7 @@ void closeWhenAsked(frmMain *window)
 
 int RunProgram(int argc, char **argv)
 {
+    DisableCoreDumps(); // the database key is in this process's memory
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")

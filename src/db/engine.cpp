@@ -10,7 +10,11 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
 #endif
 
 namespace velmora {
@@ -91,7 +95,10 @@ void syncToDisk(const QString &path)
 
 class SqlDatabase final : public Database {
 public:
-    SqlDatabase(std::shared_ptr<Connection> conn, QString name) : conn_(std::move(conn)), name_(std::move(name)) {}
+    SqlDatabase(std::shared_ptr<Connection> conn, QString name, QString password)
+        : conn_(std::move(conn)), name_(std::move(name)), password_(std::move(password))
+    {
+    }
     ~SqlDatabase() override { conn_->close(); }
 
     std::unique_ptr<Recordset> OpenRecordset(const QString &sql, const Params &params, int options) override
@@ -122,13 +129,24 @@ public:
     void Close() override { conn_->close(); }
     bool IsOpen() const override { return conn_->isOpen(); }
     QString Name() const override { return name_; }
+    QString Password() const override { return password_; }
 
-    // The outer level is a transaction, inner levels are savepoints.
+    bool ReturnsRows(const QString &sql, const Params &params) override
+    {
+        conn_->ensureOpen();
+        const Statement stmt(*conn_, TranslateJetSql(sql).sql, params);
+        return sqlite3_column_count(stmt.get()) > 0;
+    }
+
+    // The outer level is a transaction, inner levels are savepoints. The
+    // transaction takes the write lock at once, so it waits (up to the busy
+    // timeout) for another writer to finish; one that began by reading could
+    // only fail at its first write.
     void BeginTrans() override
     {
         conn_->ensureOpen();
         const int depth = conn_->transactionDepth;
-        Run(*conn_, depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT velmora_t%1").arg(depth));
+        Run(*conn_, depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT velmora_t%1").arg(depth));
         ++conn_->transactionDepth;
     }
 
@@ -171,18 +189,13 @@ public:
         const QString shownDest = QDir::toNativeSeparators(destPath);
         // The connection opens files without creating them, and so does ATTACH:
         // the empty copy is made here, refusing any file already there.
-        QFile dest(destPath);
         if (QFileInfo(destPath).exists() || QFileInfo(destPath).isSymLink())
             Fail(ErrorKind::Io, QStringLiteral("目标文件已经存在,不能覆盖:%1").arg(shownDest));
-        if (!dest.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            const QFileInfo folder(QFileInfo(destPath).absolutePath());
-            if (!folder.isDir())
-                Fail(ErrorKind::Io, QStringLiteral("无法创建数据库副本,文件夹不存在:%1").arg(shownDest));
-            if (!folder.isWritable())
-                Fail(ErrorKind::Io, QStringLiteral("没有在该文件夹中建立文件的权限,无法创建数据库副本:%1").arg(shownDest));
-            Fail(ErrorKind::Io, QStringLiteral("无法创建数据库副本 %1:%2").arg(shownDest, dest.errorString()));
-        }
-        dest.close();
+        const int fd = backend::CreateOwnerOnlyFile(destPath, QStringLiteral("数据库副本"));
+#ifdef Q_OS_UNIX
+        if (fd >= 0)
+            ::close(fd);
+#endif
 
         bool attached = false;
         try {
@@ -195,6 +208,8 @@ public:
             Run(*conn_, QStringLiteral("PRAGMA velmora_export.synchronous = OFF"));
             Run(*conn_, QStringLiteral("PRAGMA velmora_export.cache_size = -131072"));
             Run(*conn_, QStringLiteral("SELECT sqlcipher_export('velmora_export')"));
+            // The export copies the data, not the header's application id.
+            Run(*conn_, QStringLiteral("PRAGMA velmora_export.application_id = %1").arg(backend::kApplicationId));
             Run(*conn_, QStringLiteral("DETACH DATABASE velmora_export"));
             attached = false;
             syncToDisk(destPath);
@@ -222,21 +237,48 @@ public:
         return problems;
     }
 
+    void ChangePassword(const QString &newPassword) override
+    {
+        conn_->ensureOpen();
+        if (conn_->transactionDepth > 0)
+            Fail(ErrorKind::Other, QStringLiteral("事务尚未结束,不能更改数据库密码。"));
+        if (newPassword.isEmpty())
+            Fail(ErrorKind::Other, QStringLiteral("新密码不能为空。"));
+        const QByteArray key = newPassword.toUtf8();
+        const int rc = sqlite3_rekey(conn_->handle(), key.constData(), int(key.size()));
+        if (rc != SQLITE_OK)
+            backend::ThrowEngineError(conn_->handle(), rc);
+        password_ = newPassword;
+    }
+
 private:
     std::shared_ptr<Connection> conn_;
     QString name_;
+    QString password_;
 };
 
 } // namespace
 
-std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &password)
+std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &password, FileUse use)
 {
-    return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, false), path);
+    return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, false, use), path, password);
 }
 
 std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password)
 {
-    return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, true), path);
+    return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, true, FileUse::Shared), path,
+                                         password);
+}
+
+void DisableCoreDumps()
+{
+#ifdef Q_OS_UNIX
+    const struct rlimit none {0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+#endif
+#ifdef Q_OS_LINUX
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
 }
 
 } // namespace velmora

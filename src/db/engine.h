@@ -107,6 +107,12 @@ public:
     virtual bool IsOpen() const = 0;
     // The file the connection was opened on.
     virtual QString Name() const = 0;
+    // The password the connection was opened with (for opening the same
+    // database again, as compaction does); never put it in a message.
+    virtual QString Password() const = 0;
+    // True when the statement gives rows (a SELECT, WITH ... SELECT, VALUES,
+    // PRAGMA ...); it is prepared, not run.
+    virtual bool ReturnsRows(const QString &sql, const Params &params = {}) = 0;
 
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
@@ -117,29 +123,29 @@ public:
     virtual void ExportCopy(const QString &destPath) = 0;
     // The engine's integrity check: empty when the file is sound.
     virtual QStringList IntegrityCheck() = 0;
+    // Encrypts the whole file with a new password, in one transaction.
+    virtual void ChangePassword(const QString &newPassword) = 0;
 };
 
-// Opens an existing database file; never creates one. Throws DbError.
-std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &password);
+// How a connection shares its file. Every open connection keeps a hold on its
+// file: a shared one lets other connections open the file too; one held alone
+// is refused while any other connection, of this or another program, has the
+// file open, and keeps every other connection out until it is closed
+// (DbError(InUse) for them). Compaction and password changes hold the file alone.
+enum class FileUse { Shared, Alone };
 
-// Creates a new, empty, encrypted database file; refuses an existing file.
-// Only the command-line tool and tests create databases.
+// Opens an existing database file of this program (its application id is
+// checked); never creates one. Throws DbError.
+std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &password,
+                                       FileUse use = FileUse::Shared);
+
+// Creates a new, empty, encrypted database file readable by its owner only;
+// refuses an existing file. Only the command-line tool and tests create databases.
 std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password);
 
-// Takes a database file for this process alone while it is replaced on disk.
-// Every open connection keeps a shared hold on its file, so this throws
-// DbError(InUse) while any connection, of this or another program, has the
-// file open. Released by the destructor. A missing file needs no hold.
-class ExclusiveFileUse {
-public:
-    explicit ExclusiveFileUse(const QString &path);
-    ~ExclusiveFileUse();
-    ExclusiveFileUse(const ExclusiveFileUse &) = delete;
-    ExclusiveFileUse &operator=(const ExclusiveFileUse &) = delete;
-
-private:
-    int fd_ = -1;
-};
+// Keeps the process from writing core dumps (and other processes of the same
+// user from reading its memory): the database key is in memory while it runs.
+void DisableCoreDumps();
 
 // Runs its scope in one transaction: rolled back unless Commit() was called.
 class Transaction {

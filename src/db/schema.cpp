@@ -61,6 +61,16 @@ QStringList schemaStatements()
 
 } // namespace
 
+QStringList MissingTables(Database &db)
+{
+    const QStringList tables = db.TableDefs();
+    QStringList missing;
+    for (const QString &table : kDataTables)
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    return missing;
+}
+
 void CreateSchema(Database &db)
 {
     Transaction t(db);

@@ -9,6 +9,10 @@ extern const QStringList kSectionCaptions;
 // The nine data tables.
 extern const QStringList kDataTables;
 
+// The data tables the database lacks (names compared ignoring case); empty for
+// a database of this program.
+QStringList MissingTables(Database &db);
+
 // Creates the nine tables and their indexes in an empty database.
 void CreateSchema(Database &db);
 

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -25,8 +27,6 @@ namespace {
 
 // SQLCipher 3 writes the file in whole pages of this size.
 constexpr qint64 kCipherPageSize = 1024;
-// Marks files made by this program (the header's application id).
-constexpr int kApplicationId = 0x564D4F31;
 constexpr int kBusyTimeoutMs = 2000;
 
 QString shown(const QString &path)
@@ -70,6 +70,38 @@ void releaseHold(int &fd)
         ::close(fd);
 #endif
     fd = -1;
+}
+
+// Opens the file and takes the hold a connection keeps on it (see FileUse);
+// -1 when the file cannot be opened here (nothing to hold then).
+int takeFileHold(const QString &path, FileUse use)
+{
+    int fd = openForHold(path);
+    const bool alone = use == FileUse::Alone;
+    if (fd >= 0 && !takeHold(fd, alone)) {
+        releaseHold(fd);
+        if (alone)
+            Fail(ErrorKind::InUse, QStringLiteral("数据库文件正被其他程序使用,请先关闭其他使用该文件的程序再试:%1")
+                                       .arg(shown(path)));
+        Fail(ErrorKind::InUse,
+             QStringLiteral("数据库文件正在被压缩或被其他程序独占使用,请稍后再试:%1").arg(shown(path)));
+    }
+    return fd;
+}
+
+// True when the file system holding path (or its folder) is mounted read-only.
+bool onReadOnlyMount(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct statvfs fs {};
+    for (const QString &p : {path, QFileInfo(path).absolutePath()}) {
+        if (::statvfs(QFile::encodeName(p).constData(), &fs) == 0)
+            return (fs.f_flag & ST_RDONLY) != 0;
+    }
+#else
+    Q_UNUSED(path);
+#endif
+    return false;
 }
 
 // ---- functions registered on every connection ----
@@ -265,14 +297,22 @@ void ThrowEngineError(sqlite3 *db, int rc)
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        Fail(ErrorKind::InUse, QStringLiteral("数据库文件正被其他程序使用,操作未能完成,请稍后再试。"));
+        Fail(ErrorKind::InUse, QStringLiteral("另一台工作站或其他程序正在写入数据库,等候 %1 秒后仍未结束,"
+                                              "操作未能完成,请稍后再试。")
+                                   .arg(kBusyTimeoutMs / 1000));
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         Fail(ErrorKind::Damaged, QStringLiteral("数据库文件已损坏:%1").arg(detail));
     case SQLITE_READONLY:
-        Fail(ErrorKind::Io, QStringLiteral("数据库文件是只读的(或没有写入权限),修改没有保存:%1").arg(fileOf(db)));
+        if (rc == SQLITE_READONLY_DBMOVED)
+            Fail(ErrorKind::Io, QStringLiteral("数据库文件已被移走或换成了另一个文件(例如在别处被压缩或恢复),"
+                                               "修改没有保存,请重新启动程序:%1")
+                                    .arg(fileOf(db)));
+        Fail(ErrorKind::Io, QStringLiteral("%1,修改没有保存:%2").arg(ReadOnlyCause(fileOf(db)), fileOf(db)));
     case SQLITE_CANTOPEN:
         // An open database could not make its journal (or a work file) beside the file.
+        if (onReadOnlyMount(fileOf(db)))
+            Fail(ErrorKind::Io, QStringLiteral("数据库文件所在的磁盘或分区是只读挂载的,操作未能完成:%1").arg(fileOf(db)));
         Fail(ErrorKind::Io,
              QStringLiteral("无法建立数据库的日志文件或临时文件(数据库文件所在的文件夹可能没有写入权限),操作未能完成:%1")
                  .arg(fileOf(db)));
@@ -297,7 +337,7 @@ void ThrowEngineError(sqlite3 *db, int rc)
 
 // ---- connection ----
 
-Connection::Connection(sqlite3 *db, QString path) : db_(db), path_(std::move(path))
+Connection::Connection(sqlite3 *db, QString path, int holdFd) : db_(db), path_(std::move(path)), holdFd_(holdFd)
 {
     UErrorCode status = U_ZERO_ERROR;
     collator = ucol_open("zh_CN", &status);
@@ -340,15 +380,17 @@ void Connection::close()
     releaseHold(holdFd_);
 }
 
-void Connection::holdFile()
+void Connection::checkHoldsItsFile() const
 {
-    if (holdFd_ >= 0)
+#ifdef Q_OS_UNIX
+    struct stat held {}, named {};
+    if (holdFd_ < 0 || ::fstat(holdFd_, &held) != 0)
         return;
-    holdFd_ = openForHold(path_);
-    if (holdFd_ >= 0 && !takeHold(holdFd_, false)) {
-        releaseHold(holdFd_);
-        Fail(ErrorKind::InUse, QStringLiteral("数据库文件正在被压缩或被其他程序独占使用,请稍后再试:%1").arg(shown(path_)));
-    }
+    if (::stat(QFile::encodeName(path_).constData(), &named) != 0 || held.st_dev != named.st_dev
+        || held.st_ino != named.st_ino)
+        Fail(ErrorKind::InUse,
+             QStringLiteral("数据库文件刚被替换(可能正在压缩),请稍后再试:%1").arg(shown(path_)));
+#endif
 }
 
 // ---- statements ----
@@ -366,11 +408,17 @@ Statement::Statement(Connection &conn, const QString &sql, const Params &params)
         ThrowEngineError(db, rc);
     }
     // One statement per call: anything after it would otherwise be ignored.
-    for (const char *p = tail; p && *p; ++p) {
-        if (!std::strchr(" \t\r\n;", *p)) {
+    // Blanks, semicolons and comments after it prepare to no statement.
+    while (tail && *tail) {
+        sqlite3_stmt *next = nullptr;
+        const char *rest = nullptr;
+        const int nextRc = sqlite3_prepare_v2(db, tail, -1, &next, &rest);
+        sqlite3_finalize(next);
+        if (nextRc != SQLITE_OK || next || rest == tail) {
             finalize();
             Fail(ErrorKind::Sql, QStringLiteral("SQL 语句执行失败:一次只能执行一条语句。"));
         }
+        tail = rest;
     }
     if (!stmt_)
         Fail(ErrorKind::Sql, QStringLiteral("SQL 语句执行失败:语句是空的。"));
@@ -480,48 +528,95 @@ QVariant ColumnValue(sqlite3_stmt *stmt, int i)
 
 // ---- opening ----
 
-std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &password, bool create)
+[[noreturn]] void FailCreate(const QString &path, int error, const QString &what)
 {
-    if (password.isEmpty())
-        Fail(ErrorKind::WrongPassword, QStringLiteral("没有提供数据库密码,无法打开数据库文件:%1").arg(shown(path)));
+    const QString folder = shown(QFileInfo(path).absolutePath());
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        Fail(ErrorKind::Io, QStringLiteral("无法创建%1,文件夹不存在:%2").arg(what, folder));
+    case EACCES:
+    case EPERM:
+        Fail(ErrorKind::Io, QStringLiteral("没有在该文件夹中建立文件的权限,无法创建%1:%2").arg(what, shown(path)));
+    case EROFS:
+        Fail(ErrorKind::Io, QStringLiteral("该文件夹所在的磁盘或分区是只读挂载的,无法创建%1:%2").arg(what, shown(path)));
+    case EEXIST:
+        Fail(ErrorKind::Io, QStringLiteral("文件已经存在,不能覆盖,无法创建%1:%2").arg(what, shown(path)));
+    default:
+        Fail(ErrorKind::Io, QStringLiteral("无法创建%1 %2:%3")
+                                .arg(what, shown(path), QString::fromLocal8Bit(std::strerror(error))));
+    }
+}
+
+int CreateOwnerOnlyFile(const QString &path, const QString &what)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        FailCreate(path, errno, what);
+    return fd;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        Fail(ErrorKind::Io, QStringLiteral("无法创建%1 %2:%3").arg(what, shown(path), file.errorString()));
+    return -1;
+#endif
+}
+
+QString ReadOnlyCause(const QString &path)
+{
+    if (onReadOnlyMount(path))
+        return QStringLiteral("数据库文件所在的磁盘或分区是只读挂载的");
+    return QStringLiteral("数据库文件是只读的(或没有写入权限)");
+}
+
+namespace {
+
+std::shared_ptr<Connection> openOrCreate(const QString &path, const QString &password, bool create, FileUse use,
+                                         bool &made)
+{
     if (create) {
-        if (QFileInfo::exists(path))
-            Fail(ErrorKind::Io, QStringLiteral("文件已经存在,不能在这里新建数据库:%1").arg(shown(path)));
+        // Made here, readable by its owner only: the engine would make it
+        // readable by everyone, and the default password is in the program.
+        const int fd = CreateOwnerOnlyFile(path, QStringLiteral("数据库文件"));
+        made = true;
+        if (fd >= 0)
+            ::close(fd);
     } else {
         checkFileBeforeOpen(path);
     }
-
+    // The hold is taken before the engine opens the file, so that a file
+    // replaced in between is noticed (checkHoldsItsFile) instead of written.
+    const int holdFd = takeFileHold(path, use);
     sqlite3 *raw = nullptr;
     // Without SQLITE_OPEN_CREATE a missing file is never made.
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
-    auto conn = std::make_shared<Connection>(raw, path);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    auto conn = std::make_shared<Connection>(raw, path, holdFd);
     if (rc != SQLITE_OK) {
         if ((rc & 0xFF) == SQLITE_CANTOPEN)
-            Fail(ErrorKind::Io, (create ? QStringLiteral("无法创建数据库文件(没有权限或路径无效):%1")
-                                        : QStringLiteral("无法打开数据库文件(没有权限或路径无效):%1"))
-                                    .arg(shown(path)));
+            Fail(ErrorKind::Io, QStringLiteral("无法打开数据库文件(没有权限或路径无效):%1").arg(shown(path)));
         ThrowEngineError(raw, rc);
     }
+    conn->checkHoldsItsFile();
     const QByteArray key = password.toUtf8();
     rc = sqlite3_key(raw, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
         ThrowEngineError(raw, rc);
-    conn->holdFile();
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     sqlite3_extended_result_codes(raw, 1);
     registerFunctions(*conn);
 
     if (create) {
-        try {
-            Run(*conn, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
-        } catch (...) {
-            conn->close();
-            QFile::remove(path);
-            throw;
-        }
+        Run(*conn, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
     } else {
         probe(raw, path);
+        // Files compacted by earlier versions lost the id (0); those are told
+        // apart by their tables where that matters.
+        Statement id(*conn, QStringLiteral("PRAGMA application_id"), {});
+        const int appId = id.step() ? sqlite3_column_int(id.get(), 0) : -1;
+        if (appId != kApplicationId && appId != 0)
+            Fail(ErrorKind::NotADatabase,
+                 QStringLiteral("该文件不是本程序的数据库(文件的程序标识不符),无法使用:%1").arg(shown(path)));
     }
     // The file is encrypted, so freed pages need not be overwritten: without this,
     // emptying a large catalogue rewrites (and journals) every freed page.
@@ -530,23 +625,23 @@ std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &p
     return conn;
 }
 
-} // namespace velmora::backend
+} // namespace
 
-namespace velmora {
-
-ExclusiveFileUse::ExclusiveFileUse(const QString &path) : fd_(backend::openForHold(path))
+std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &password, bool create, FileUse use)
 {
-    if (fd_ >= 0 && !backend::takeHold(fd_, true)) {
-        backend::releaseHold(fd_);
-        backend::Fail(ErrorKind::InUse,
-                      QStringLiteral("数据库文件正被其他程序使用,请先关闭其他使用该文件的程序再试:%1")
-                          .arg(backend::shown(path)));
+    if (password.isEmpty())
+        Fail(ErrorKind::WrongPassword, QStringLiteral("没有提供数据库密码,无法打开数据库文件:%1").arg(shown(path)));
+    if (create && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+        Fail(ErrorKind::Io, QStringLiteral("文件已经存在,不能在这里新建数据库:%1").arg(shown(path)));
+    bool made = false;
+    try {
+        return openOrCreate(path, password, create, use, made);
+    } catch (...) {
+        // A file made here and left unfinished is removed.
+        if (made)
+            QFile::remove(path);
+        throw;
     }
 }
 
-ExclusiveFileUse::~ExclusiveFileUse()
-{
-    backend::releaseHold(fd_);
-}
-
-} // namespace velmora
+} // namespace velmora::backend

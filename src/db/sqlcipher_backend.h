@@ -14,6 +14,9 @@
 
 namespace velmora::backend {
 
+// Marks files made by this program (the header's application id).
+constexpr int kApplicationId = 0x564D4F31;
+
 // Something that holds a prepared statement of a connection and must let it go
 // when the connection closes first.
 class StatementOwner {
@@ -24,7 +27,8 @@ public:
 
 class Connection {
 public:
-    Connection(sqlite3 *db, QString path);
+    // Takes over holdFd, the hold on the file (see FileUse); -1 for none.
+    Connection(sqlite3 *db, QString path, int holdFd);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -40,9 +44,9 @@ public:
     void attach(StatementOwner *owner) { owners_.insert(owner); }
     void detach(StatementOwner *owner) { owners_.erase(owner); }
 
-    // Takes the shared hold on the file that every open connection keeps
-    // (see ExclusiveFileUse); throws DbError(InUse) while the file is held alone.
-    void holdFile();
+    // Throws DbError(InUse) when the file at the connection's path is no longer
+    // the one it holds (it was replaced between taking the hold and opening).
+    void checkHoldsItsFile() const;
 
     int transactionDepth = 0;
     UCollator *collator = nullptr; // Simplified Chinese (pinyin) order, see ZhSortKey
@@ -84,6 +88,18 @@ long long Run(Connection &conn, const QString &sql, const Params &params = {});
 QVariant ColumnValue(sqlite3_stmt *stmt, int i);
 
 // Opens (or, with create, makes) an encrypted database file and sets it up.
-std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &password, bool create);
+std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &password, bool create,
+                                           FileUse use);
+
+// Throws DbError(Io) saying why a file (what: "数据库文件", "数据库副本") could
+// not be created at path, from the system's error number.
+[[noreturn]] void FailCreate(const QString &path, int error, const QString &what);
+// Creates a new file readable and writable by its owner only and returns its
+// descriptor (-1 where there are none); throws as FailCreate.
+int CreateOwnerOnlyFile(const QString &path, const QString &what);
+
+// The reason a write to the file at path was refused as read-only, in a sentence
+// for the user: a read-only mount, or no permission.
+QString ReadOnlyCause(const QString &path);
 
 } // namespace velmora::backend

@@ -14,14 +14,22 @@ namespace velmora {
 
 void CompressDatabase(frmMain &)
 {
-    const DbSettings settings = LoadDbSettings(QCoreApplication::applicationDirPath());
-    // The file the connection is open on; the configured one when there is none.
-    QString path = settings.path;
-    if (Module1::gDB && !Module1::gDB->Name().isEmpty())
+    // The file and password the connection was opened with: settings changed
+    // since start-up do not apply to the open database. The settings serve only
+    // when there is no connection (an earlier compaction could not reopen the file).
+    QString path;
+    QString password;
+    if (Module1::gDB && Module1::gDB->IsOpen()) {
         path = Module1::gDB->Name();
+        password = Module1::gDB->Password();
+    } else {
+        const DbSettings settings = LoadDbSettings(QCoreApplication::applicationDirPath());
+        path = settings.path;
+        password = settings.password;
+    }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CompactResult result = CompactDatabaseFile(Module1::gDB, path, settings.password);
+    const CompactResult result = CompactDatabaseFile(Module1::gDB, path, password);
     QApplication::restoreOverrideCursor();
     // The lists keep what they show; their next fill reads the compacted file.
     maint::Inform(result.message);

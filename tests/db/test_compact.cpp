@@ -7,6 +7,11 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -27,9 +32,13 @@ void writeFile(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
+// Thrown by FailingFileOps in place of a step, as if the process were killed there.
+struct Killed {};
+
 // File operations that fail where a test says. A rule is "rename <from> <to>",
-// "copy <from> <to>", "remove <path>" or "hide <path>" (reported missing once), with paths given by
-// their file-name ending; "rename .tmp .mdb" fails renaming velmo.tmp to velmo.mdb.
+// "copy <from> <to>", "link <from> <to>", "remove <path>" or "hide <path>" (reported missing
+// once), with paths given by their file-name ending; "rename .tmp .mdb" fails renaming
+// velmo.tmp to velmo.mdb. "kill:" before the operation stops the run there, leaving the files.
 class FailingFileOps : public FileOps {
 public:
     explicit FailingFileOps(QStringList rules) : rules_(std::move(rules)) {}
@@ -52,14 +61,22 @@ public:
     {
         return !matches(QStringLiteral("copy"), from, to) && FileOps::copy(from, to);
     }
+    bool link(const QString &from, const QString &to) override
+    {
+        return !matches(QStringLiteral("link"), from, to) && FileOps::link(from, to);
+    }
 
 private:
     bool matches(const QString &op, const QString &a, const QString &b = QString()) const
     {
         for (const QString &rule : rules_) {
             const QStringList p = rule.split(' ');
-            if (p[0] == op && a.endsWith(p[1]) && (p.size() < 3 || b.endsWith(p[2])))
+            const bool kill = p[0] == QStringLiteral("kill:") + op;
+            if ((p[0] == op || kill) && a.endsWith(p[1]) && (p.size() < 3 || b.endsWith(p[2]))) {
+                if (kill)
+                    throw Killed{};
                 return true;
+            }
         }
         return false;
     }
@@ -96,8 +113,10 @@ private slots:
     void secondCompactionReplacesBackup();
     void failureLeavesDatabaseInPlace_data();
     void failureLeavesDatabaseInPlace();
-    void unrestorableNameKeepsDataReachable_data();
-    void unrestorableNameKeepsDataReachable();
+    void killedRunLeavesACompleteDatabase_data();
+    void killedRunLeavesACompleteDatabase();
+    void writerRacingTheCopyLosesNothing();
+    void keepsModeAndOwner();
     void deletedFileComesBackFromTheOpenConnection();
     void refusesFileNamedLikeItsWorkFiles_data();
     void refusesFileNamedLikeItsWorkFiles();
@@ -166,13 +185,12 @@ void TestCompact::failureLeavesDatabaseInPlace_data()
     QTest::newRow("copy cannot be written") << QStringList{"hide .tmp"} << false << "" << "压缩失败:" << false;
     QTest::newRow("old backup cannot be moved") << QStringList{"rename .bak .bak.old"} << false << ""
                                                 << "无法删除旧的备份文件" << false;
-    QTest::newRow("database cannot become the backup") << QStringList{"rename .mdb .bak"} << false << ""
-                                                       << "velmo.mdb" << false;
+    QTest::newRow("backup cannot be made") << QStringList{"link .mdb .bak", "copy .mdb .bak"} << false << ""
+                                           << "无法建立备份文件" << false;
     QTest::newRow("copy cannot become the database") << QStringList{"rename .tmp .mdb"} << false << ""
                                                      << "velmo.tmp" << false;
     // It would go on writing to the backup, and its changes would be lost.
     QTest::newRow("open in another program") << QStringList() << false << "" << "其他程序使用" << true;
-    QTest::newRow("wrong password") << QStringList() << false << "WRONGPW" << "压缩失败:" << false;
 }
 
 void TestCompact::failureLeavesDatabaseInPlace()
@@ -219,40 +237,121 @@ void TestCompact::failureLeavesDatabaseInPlace()
     }
 }
 
-void TestCompact::unrestorableNameKeepsDataReachable_data()
+void TestCompact::killedRunLeavesACompleteDatabase_data()
 {
-    QTest::addColumn<QStringList>("rules");
-    QTest::addColumn<bool>("underOwnName");
-    // Neither the copy nor the original can be renamed to the database's name.
-    const QStringList noRename{"rename .tmp .mdb", "rename .bak .mdb"};
-    QTest::newRow("copied back to its name") << noRename << true;
-    QTest::newRow("not even copied back") << (noRename + QStringList{"copy .bak .mdb"}) << false;
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("while making the backup") << "kill:link .mdb .bak";
+    QTest::newRow("between backup and swap") << "kill:rename .tmp .mdb";
+    QTest::newRow("before the old backup is removed") << "kill:remove .bak.old";
 }
 
-void TestCompact::unrestorableNameKeepsDataReachable()
+// Whatever step a kill or power cut interrupts, the database's name holds a
+// complete database, and what is left beside it is recognised.
+void TestCompact::killedRunLeavesACompleteDatabase()
 {
-    QFETCH(QStringList, rules);
-    QFETCH(bool, underOwnName);
+    QFETCH(QString, rule);
     TempDb tmp;
-    const QString bak = tmp.dir() + "/velmo.bak";
+    writeFile(tmp.dir() + "/velmo.bak", "backup of an earlier compaction");
     tmp.install();
-    const QByteArray before = contents(tmp.path());
-    FailingFileOps ops(rules);
+    FailingFileOps ops({rule});
+
+    QVERIFY_THROWS_EXCEPTION(Killed, CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password(), &ops));
+    Module1::Reset();
+
+    std::unique_ptr<Database> db = OpenDatabase(tmp.path(), tmp.password());
+    QCOMPARE(productNames(*db), (QStringList{"阿莫仙", "芬必得", "维生素C片"}));
+    QVERIFY(db->IntegrityCheck().isEmpty());
+    db->Close();
+    if (QFile::exists(tmp.dir() + "/velmo.tmp")) {
+        const QString said = DescribeCompactionLeftovers(tmp.path());
+        QVERIFY2(said.contains("velmo.tmp") && said.contains("完好"), qPrintable(said));
+    }
+    // The next run cleans up and succeeds.
+    std::unique_ptr<Database> next;
+    const CompactResult r = CompactDatabaseFile(next, tmp.path(), tmp.password());
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QVERIFY(!QFile::exists(tmp.dir() + "/velmo.tmp"));
+    QVERIFY(DescribeCompactionLeftovers(tmp.path()).isEmpty());
+}
+
+// A writer on another connection that starts while the copy is made either
+// waits out the compaction or is told the file is in use; a write it was let
+// make is never left behind in the backup.
+void TestCompact::writerRacingTheCopyLosesNothing()
+{
+    // Writes one row each time the work copy is looked for: before the copy
+    // starts and right after it is written.
+    class RacingWriter : public FileOps {
+    public:
+        explicit RacingWriter(const TempDb &db) : db_(db) {}
+        bool exists(const QString &path) override
+        {
+            if (path.endsWith(".tmp")) {
+                const QString name = QStringLiteral("并发写入%1").arg(written.size() + refused.size());
+                try {
+                    std::unique_ptr<Database> writer = db_.open();
+                    writer->Execute("INSERT INTO CommonNames (CommonName) VALUES (?)", {name});
+                    writer->Close();
+                    written << name;
+                } catch (const DbError &e) {
+                    refused << e;
+                }
+            }
+            return FileOps::exists(path);
+        }
+        QStringList written;
+        QList<DbError> refused;
+
+    private:
+        const TempDb &db_;
+    };
+
+    TempDb tmp;
+    tmp.install();
+    RacingWriter ops(tmp);
 
     const CompactResult r = CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password(), &ops);
 
-    QVERIFY(!r.ok);
-    QCOMPARE(contents(bak), before);
-    QVERIFY(Module1::gDB && Module1::gDB->IsOpen());
-    QCOMPARE(productNames(*Module1::gDB), (QStringList{"阿莫仙", "芬必得", "维生素C片"}));
-    if (underOwnName) {
-        QCOMPARE(contents(tmp.path()), before);
-        QCOMPARE(QFileInfo(Module1::gDB->Name()).absoluteFilePath(), QFileInfo(tmp.path()).absoluteFilePath());
-        QVERIFY(!QFile::exists(tmp.dir() + "/velmo.tmp"));
-    } else {
-        // Where the data is now is said in the message.
-        QVERIFY2(r.message.contains(QDir::toNativeSeparators(bak)), qPrintable(r.message));
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(ops.written.size() + ops.refused.size(), 2);
+    for (const DbError &e : ops.refused) {
+        QCOMPARE(e.kind(), ErrorKind::InUse);
+        QVERIFY2(e.description().contains("请稍后再试"), qPrintable(e.description()));
     }
+    for (const QString &name : ops.written)
+        QVERIFY2(tmp.scalar("SELECT count(*) FROM CommonNames WHERE CommonName=?", {name}).toInt() == 1,
+                 qPrintable(name + " was lost"));
+}
+
+void TestCompact::keepsModeAndOwner()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("no owner and mode bits here");
+#else
+    TempDb tmp;
+    const QByteArray file = QFile::encodeName(tmp.path());
+    QCOMPARE(::chmod(file.constData(), 0640), 0);
+    // Only root can give the file to another user; compacting as root must give it back.
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(file.constData(), 4321, 4322), 0);
+    struct stat before {};
+    QCOMPARE(::stat(file.constData(), &before), 0);
+    tmp.install();
+
+    const CompactResult r = CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password());
+
+    QVERIFY2(r.ok, qPrintable(r.message));
+    struct stat after {}, backup {};
+    QCOMPARE(::stat(file.constData(), &after), 0);
+    QCOMPARE(::stat(QFile::encodeName(tmp.dir() + "/velmo.bak").constData(), &backup), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(after.st_mode & 07777, mode_t(0640));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(backup.st_ino, before.st_ino); // the backup is the previous file itself
+    QCOMPARE(backup.st_mode & 07777, mode_t(0640));
+#endif
 }
 
 void TestCompact::deletedFileComesBackFromTheOpenConnection()

@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -68,6 +74,10 @@ private slots:
     void integrityCheckOfASoundFile();
     void sqlErrorsNameTheCause();
     void fileHeldAloneOnlyWhenNoConnectionIsOpen();
+    void writeTransactionWaitsForAnotherWriter();
+    void writeToAFileSwappedAwayIsNotCalledReadOnly();
+    void newFilesAreReadableByTheirOwnerOnly();
+    void readOnlyMountIsSaidSo();
 };
 
 void TestEngine::nullIsNotEmptyText()
@@ -294,7 +304,7 @@ void TestEngine::closedConnectionRefusesWork()
 
 enum class BadFile {
     Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, TruncatedAtPage, RandomBytes, RandomPages,
-    Folder
+    Folder, ForeignApplication
 };
 Q_DECLARE_METATYPE(BadFile)
 
@@ -317,6 +327,9 @@ void TestEngine::openFailures_data()
     QTest::newRow("random whole pages") << BadFile::RandomPages << ErrorKind::WrongPassword
                                         << QStringLiteral("不是本程序的数据库");
     QTest::newRow("folder") << BadFile::Folder << ErrorKind::NotADatabase << QStringLiteral("文件夹");
+    // Opens with the password, but another program's mark is in its header.
+    QTest::newRow("another program's file") << BadFile::ForeignApplication << ErrorKind::NotADatabase
+                                            << QStringLiteral("不是本程序的数据库");
 }
 
 void TestEngine::openFailures()
@@ -336,9 +349,12 @@ void TestEngine::openFailures()
         break;
     case BadFile::WrongPassword:
     case BadFile::Truncated:
-    case BadFile::TruncatedAtPage: {
+    case BadFile::TruncatedAtPage:
+    case BadFile::ForeignApplication: {
         auto db = CreateDatabase(path, file == BadFile::WrongPassword ? QStringLiteral("another-password") : password);
         db->Execute("CREATE TABLE t (a TEXT)");
+        if (file == BadFile::ForeignApplication)
+            db->Execute("PRAGMA application_id = 1234");
         for (int i = 0; i < 50; ++i)
             db->Execute("INSERT INTO t VALUES (?)", {QString(200, QLatin1Char('x'))});
         db->Close();
@@ -551,7 +567,7 @@ void TestEngine::fileHeldAloneOnlyWhenNoConnectionIsOpen()
     TempDb t;
     auto other = t.open();
     try {
-        ExclusiveFileUse alone(t.path());
+        OpenDatabase(t.path(), t.password(), FileUse::Alone);
         QFAIL("took a file that a connection has open");
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), ErrorKind::InUse);
@@ -559,7 +575,8 @@ void TestEngine::fileHeldAloneOnlyWhenNoConnectionIsOpen()
     }
     other->Close();
     {
-        ExclusiveFileUse alone(t.path());
+        auto alone = OpenDatabase(t.path(), t.password(), FileUse::Alone);
+        QCOMPARE(column(*alone, "SELECT count(*) FROM ProductName"), QStringList{"3"});
         // While it is held alone, no connection opens it.
         try {
             OpenDatabase(t.path(), t.password());
@@ -569,6 +586,115 @@ void TestEngine::fileHeldAloneOnlyWhenNoConnectionIsOpen()
         }
     }
     QCOMPARE(column(*t.open(), "SELECT count(*) FROM ProductName"), QStringList{"3"});
+}
+
+// Another workstation holds the write lock: an edit waits for it up to the busy
+// timeout instead of failing at its first write, and past the timeout it says who is in the way.
+void TestEngine::writeTransactionWaitsForAnotherWriter()
+{
+    TempDb t;
+    auto other = t.open();
+    auto db = t.open();
+    const auto edit = [&] {
+        Transaction tr(*db);
+        QCOMPARE(column(*db, "SELECT ProductName FROM ProductName WHERE Pro_ID=1"), QStringList{"阿莫仙"});
+        db->Execute("UPDATE ProductName SET ProductName=? WHERE Pro_ID=1", {QStringLiteral("阿莫仙胶囊")});
+        tr.Commit();
+    };
+
+    other->BeginTrans();
+    other->Execute("UPDATE CommonNames SET CommonName=CommonName WHERE CommName_ID=1");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->CommitTrans();
+    });
+    try {
+        edit();
+    } catch (const DbError &e) {
+        release.join();
+        QFAIL(qPrintable(e.description()));
+    }
+    release.join();
+    QCOMPARE(t.scalar("SELECT ProductName FROM ProductName WHERE Pro_ID=1").toString(), QStringLiteral("阿莫仙胶囊"));
+
+    other->BeginTrans();
+    other->Execute("UPDATE CommonNames SET CommonName=CommonName WHERE CommName_ID=1");
+    try {
+        Transaction tr(*db);
+        db->Execute("UPDATE ProductName SET ProductName=? WHERE Pro_ID=1", {QStringLiteral("不会保存")});
+        QFAIL("wrote past another writer's lock");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), ErrorKind::InUse);
+        QVERIFY2(e.description().contains(QStringLiteral("另一台工作站或其他程序正在写入")), qPrintable(e.description()));
+    }
+    other->Rollback();
+    QCOMPARE(t.scalar("SELECT ProductName FROM ProductName WHERE Pro_ID=1").toString(), QStringLiteral("阿莫仙胶囊"));
+}
+
+void TestEngine::writeToAFileSwappedAwayIsNotCalledReadOnly()
+{
+    TempDb t;
+    TempDb replacement;
+    auto db = t.open();
+    QVERIFY(QFile::rename(replacement.path(), t.path() + ".new"));
+    QVERIFY(::rename(QFile::encodeName(t.path() + ".new").constData(), QFile::encodeName(t.path()).constData()) == 0);
+    try {
+        db->Execute("UPDATE ProductName SET ProductName=? WHERE Pro_ID=1", {QStringLiteral("新名")});
+        QFAIL("wrote to a file that is no longer the database");
+    } catch (const DbError &e) {
+        QVERIFY2(e.description().contains(QStringLiteral("移走")), qPrintable(e.description()));
+        QVERIFY2(!e.description().contains(QStringLiteral("只读")), qPrintable(e.description()));
+    }
+}
+
+void TestEngine::newFilesAreReadableByTheirOwnerOnly()
+{
+    TempDb t; // made by CreateDatabase
+    const QString copy = t.dir() + "/copy.tmp";
+    t.open()->ExportCopy(copy);
+    for (const QString &file : {t.path(), copy})
+        QCOMPARE(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A file on a read-only mount: writing to it, and making a copy beside it, say
+// that the disk is mounted read-only rather than blaming permissions.
+void TestEngine::readOnlyMountIsSaidSo()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("mounts a file system");
+#else
+    QTemporaryDir dir;
+    const QString mountPoint = dir.path();
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4m", "velmora-test", mountPoint}) != 0)
+        QSKIP("mounting needs root");
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{mountPoint};
+    const QString file = mountPoint + "/velmo.mdb";
+    {
+        auto db = CreateDatabase(file, "pw");
+        db->Execute("CREATE TABLE t (a TEXT)");
+        db->Close();
+    }
+    QCOMPARE(QProcess::execute("mount", {"-o", "remount,ro", mountPoint}), 0);
+
+    auto db = OpenDatabase(file, "pw");
+    const auto expectReadOnlyMount = [](const std::function<void()> &op) {
+        try {
+            op();
+            QFAIL("wrote to a read-only mount");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::Io);
+            QVERIFY2(e.description().contains(QStringLiteral("只读挂载")), qPrintable(e.description()));
+            QVERIFY2(!e.description().contains(QStringLiteral("权限")), qPrintable(e.description()));
+        }
+    };
+    expectReadOnlyMount([&] { db->Execute("INSERT INTO t VALUES (?)", {QStringLiteral("x")}); });
+    expectReadOnlyMount([&] { db->ExportCopy(mountPoint + "/velmo.tmp"); });
+    db->Close();
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

@@ -23,6 +23,7 @@ private slots:
     void startsInMaintenanceModeShowingTheFirstProduct();
     void failedStartShowsTheReasonAndNoWindow_data();
     void failedStartShowsTheReasonAndNoWindow();
+    void leftoverWorkCopyIsExplained();
     void controlsCarryTheirNamesAndCaptions_data();
     void controlsCarryTheirNamesAndCaptions();
     void unlabelledAndLabelledControlsHaveAccessibleNames_data();
@@ -68,20 +69,37 @@ void TestStartup::failedStartShowsTheReasonAndNoWindow_data()
 {
     QTest::addColumn<QString>("content"); // "" = no file at all
     QTest::addColumn<QString>("password");
-    QTest::newRow("missing file") << QString() << TempDb::kPassword;
-    QTest::newRow("wrong password") << QStringLiteral("<db>") << QStringLiteral("WRONG");
-    QTest::newRow("not a database") << QStringLiteral("just some text, not a database") << TempDb::kPassword;
+    QTest::addColumn<QStringList>("said"); // pieces of the message; none: the engine's reason as it stands
+    QTest::newRow("missing file") << QString() << TempDb::kPassword << QStringList();
+    QTest::newRow("wrong password") << QStringLiteral("<db>") << QStringLiteral("WRONG") << QStringList();
+    QTest::newRow("not a database") << QStringLiteral("just some text, not a database") << TempDb::kPassword
+                                    << QStringList();
+    QTest::newRow("right password, not our tables") << QStringLiteral("<bare>") << TempDb::kPassword
+                                                    << QStringList{QStringLiteral("不是本程序的数据库")};
+    // A compaction of an earlier version was cut off between its two renames.
+    QTest::newRow("only the backup and work copy left")
+        << QStringLiteral("<interrupted>") << TempDb::kPassword
+        << QStringList{QStringLiteral("找不到"), QStringLiteral("velmo.bak"), QStringLiteral("改名为"),
+                       QStringLiteral("velmo.tmp")};
 }
 
 void TestStartup::failedStartShowsTheReasonAndNoWindow()
 {
     QFETCH(QString, content);
     QFETCH(QString, password);
+    QFETCH(QStringList, said);
     TempDb sample;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("velmo.mdb"));
     if (content == QLatin1String("<db>")) {
         QVERIFY(QFile::copy(sample.path(), file));
+    } else if (content == QLatin1String("<bare>")) {
+        auto db = CreateDatabase(file, password);
+        db->Execute(QStringLiteral("CREATE TABLE Notes (Note TEXT)"));
+        db->Close();
+    } else if (content == QLatin1String("<interrupted>")) {
+        QVERIFY(QFile::copy(sample.path(), dir.filePath(QStringLiteral("velmo.bak"))));
+        QVERIFY(QFile::copy(sample.path(), dir.filePath(QStringLiteral("velmo.tmp"))));
     } else if (!content.isEmpty()) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -90,11 +108,14 @@ void TestStartup::failedStartShowsTheReasonAndNoWindow()
     qputenv("VELMORA_DB_PASSWORD", password.toUtf8());
 
     QString expected;
-    try {
-        OpenConfiguredDatabase(LoadDbSettings(dir.path()));
-        QFAIL("the database opened");
-    } catch (const DbError &e) {
-        expected = e.description();
+    if (said.isEmpty()) {
+        try {
+            OpenConfiguredDatabase(LoadDbSettings(dir.path()));
+            QFAIL("the database opened");
+        } catch (const DbError &e) {
+            expected = e.description();
+        }
+        QVERIFY(!expected.isEmpty());
     }
     // With no velmo.mdb beside the program the user's data folder is searched too.
     if (content.isEmpty())
@@ -103,15 +124,40 @@ void TestStartup::failedStartShowsTheReasonAndNoWindow()
     MsgBoxRecorder msgs;
     QCOMPARE(SubMain(dir.path()), nullptr);
     QCOMPARE(msgs.count(), 1);
-    QCOMPARE(msgs.last().prompt, expected);
-    QVERIFY(!expected.isEmpty());
+    if (said.isEmpty())
+        QCOMPARE(msgs.last().prompt, expected);
+    for (const QString &piece : said)
+        QVERIFY2(msgs.last().prompt.contains(piece), qPrintable(msgs.last().prompt));
+    QVERIFY(!msgs.last().prompt.contains(password));
     QCOMPARE(msgs.last().icon(), int(vbExclamation));
     QCOMPARE(msgs.last().title, QStringLiteral("Qorvin药品信息管理"));
     QVERIFY(!Module1::gDB);
     for (QWidget *top : QApplication::topLevelWidgets())
         QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
     // The program never creates its database.
-    QCOMPARE(QFile::exists(file), !content.isEmpty());
+    QCOMPARE(QFile::exists(file), !content.isEmpty() && content != QLatin1String("<interrupted>"));
+}
+
+// A work copy left by a compaction that was cut off is named, and the program
+// goes on with the database, which is whole.
+void TestStartup::leftoverWorkCopyIsExplained()
+{
+    TempDb db;
+    {
+        QFile f(db.dir() + QStringLiteral("/velmo.tmp"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("part of a copy");
+    }
+    MsgBoxRecorder msgs;
+    QPointer<frmMain> w = SubMain(db.dir());
+    QVERIFY(w);
+    QCOMPARE(msgs.count(), 1);
+    QVERIFY2(msgs.last().prompt.contains(QStringLiteral("velmo.tmp")) && msgs.last().prompt.contains(QStringLiteral("完好")),
+             qPrintable(msgs.last().prompt));
+    QCOMPARE(msgs.last().icon(), int(vbInformation));
+    w->cmdClose_Click();
+    QTRY_VERIFY(!w);
+    Module1::Reset();
 }
 
 void TestStartup::controlsCarryTheirNamesAndCaptions_data()

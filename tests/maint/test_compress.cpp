@@ -5,6 +5,7 @@
 
 #include "db/msgbox.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace velmora;
@@ -18,7 +19,6 @@ private slots:
     void compactsThenBrowsesAndEdits()
     {
         MaintFixture fx;
-        qputenv("VELMORA_DB_PASSWORD", TempDb::kPassword.toUtf8());
         const QString path = QFileInfo(fx.db.path()).absoluteFilePath();
         fx.w->cmdCompress->click();
 
@@ -39,21 +39,34 @@ private slots:
         QCOMPARE(fx.w->cboSubject->Text(), QStringLiteral("Brufen"));
     }
 
-    void failureKeepsTheDatabaseOpen()
+    // The password stays with the connection: a setting changed mid-session
+    // does not stop the open database from being compacted and reopened.
+    void compactsWithThePasswordItWasOpenedWith()
     {
         MaintFixture fx;
         qputenv("VELMORA_DB_PASSWORD", "WRONGPW");
+        fx.w->cmdCompress->click();
+
+        QCOMPARE(Shown(fx.msgs), QStringLiteral("压缩完毕! / %1").arg(vbOKOnly | vbInformation));
+        QVERIFY(Module1::gDB && Module1::gDB->IsOpen());
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM ProductName"), 3);
+    }
+
+    void failureKeepsTheDatabaseOpen()
+    {
+        MaintFixture fx;
         const QString path = QFileInfo(fx.db.path()).absoluteFilePath();
+        // A folder where the work copy goes stops the compaction before it starts.
+        QVERIFY(QDir(fx.db.dir()).mkdir("velmo.tmp"));
         fx.w->cmdCompress->click();
 
         QCOMPARE(fx.msgs.count(), 1);
         QCOMPARE(fx.msgs.last().style, vbOKOnly | vbInformation);
-        QVERIFY(fx.msgs.last().prompt != QStringLiteral("压缩完毕!"));
-        QVERIFY(!fx.msgs.last().prompt.contains("WRONGPW"));
+        QVERIFY2(fx.msgs.last().prompt.startsWith(QStringLiteral("压缩失败:")), qPrintable(fx.msgs.last().prompt));
         QVERIFY(!fx.msgs.last().prompt.contains(TempDb::kPassword));
         QVERIFY(Module1::gDB && Module1::gDB->IsOpen());
         QCOMPARE(QFileInfo(Module1::gDB->Name()).absoluteFilePath(), path);
-        QVERIFY(!QFileInfo::exists(fx.db.dir() + "/velmo.tmp"));
+        QVERIFY(!QFileInfo::exists(fx.db.dir() + "/velmo.bak"));
 
         fx.pick(3);
         QCOMPARE(fx.w->txtProName->text(), QStringLiteral("维生素C片"));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,6 +90,9 @@ private slots:
     void checkReportsDamage();
     void passwordSources_data();
     void passwordSources();
+    void rekeyChangesThePassword();
+    void rekeyRefusesWithoutChange_data();
+    void rekeyRefusesWithoutChange();
     void helpDescribesCommands();
     void badUsage_data();
     void badUsage();
@@ -251,6 +255,16 @@ void TestTool::sqlSelectPrintsRowsWithBoundValues()
         // A comment before the SELECT still prints its rows.
         {{QStringLiteral("-- newest first\n/* products */ SELECT ProductName FROM ProductName ORDER BY Pro_ID DESC")},
          QStringLiteral("7\n007\n")},
+        // Whatever gives rows prints them, however it begins; a comment after the end is no statement.
+        {{QStringLiteral("WITH p AS (SELECT ProductName FROM ProductName) SELECT count(*) FROM p")},
+         QStringLiteral("2\n")},
+        {{QStringLiteral("VALUES (1, 'a'), (2, 'b')")}, QStringLiteral("1\ta\n2\tb\n")},
+        {{QStringLiteral("SELECT ProductName FROM ProductName WHERE Pro_ID=?; -- the first one"), QStringLiteral("1")},
+         QStringLiteral("007\n")},
+        // Only text that reads back the same as an integer binds as one.
+        {{QStringLiteral("SELECT typeof(?), ?, typeof(?), typeof(?)"), QStringLiteral("-0"), QStringLiteral("-0"),
+          QStringLiteral("+5"), QStringLiteral("-12")},
+         QStringLiteral("text\t-0\ttext\tinteger\n")},
     };
     for (const Case &c : cases) {
         const ToolRun run = RunTool(QStringList{sql, file} + c.args);
@@ -317,6 +331,10 @@ void TestTool::failuresChangeNoFile_data()
                                        << QStringLiteral("notes.txt") << "text" << QStringLiteral("不是本程序的数据库");
     QTest::newRow("compact a text file") << compact << QStringLiteral("notes.txt") << "text"
                                          << QStringLiteral("不是本程序的数据库");
+    // A work copy cut off by a kill may pass the engine's check.
+    QTest::newRow("check a compaction's work copy") << QStringList{QStringLiteral("check"), QStringLiteral("@")}
+                                                    << QStringLiteral("velmo.tmp") << "database"
+                                                    << QStringLiteral("临时副本");
     QTest::newRow("check a database without the tables") << QStringList{QStringLiteral("check"), QStringLiteral("@")}
                                                          << QStringLiteral("bare.mdb") << "bare database"
                                                          << QStringLiteral("CommonNames");
@@ -474,13 +492,84 @@ void TestTool::passwordSources()
     QCOMPARE(RunTool({QStringLiteral("check"), file}, environment, {}, program).out, QStringLiteral("ok\n"));
 }
 
+// The passwords come from standard input, never the command line; the tool
+// writes no core dump while it holds them.
+void TestTool::rekeyChangesThePassword()
+{
+    const QString file = path(QStringLiteral("rekey.mdb"));
+    QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+    const QString newPassword = QStringLiteral("Site-Own-Pw-9");
+
+    QProcess p;
+    p.start(kTool, {QStringLiteral("rekey"), file});
+    QVERIFY(p.waitForStarted());
+#ifdef Q_OS_LINUX
+    // Waiting for the passwords, the process already has no core dumps.
+    QString limits;
+    for (int i = 0; i < 100 && !limits.contains(QRegularExpression(QStringLiteral("Max core file size +0 +0"))); ++i) {
+        QTest::qWait(50);
+        QFile f(QStringLiteral("/proc/%1/limits").arg(p.processId()));
+        if (f.open(QIODevice::ReadOnly))
+            limits = QString::fromLatin1(f.readAll());
+    }
+    QVERIFY2(limits.contains(QRegularExpression(QStringLiteral("Max core file size +0 +0"))), qPrintable(limits));
+#endif
+    p.write((kPassword + QLatin1Char('\n') + newPassword + QLatin1Char('\n')).toUtf8());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(!out.contains(newPassword) && !out.contains(kPassword));
+
+    QCOMPARE(RunTool({QStringLiteral("check"), file}, newPassword).out, QStringLiteral("ok\n"));
+    const ToolRun old = RunTool({QStringLiteral("check"), file}, kPassword);
+    VERIFY_FAILED(old);
+    QVERIFY2(old.err.contains(QStringLiteral("密码不正确")), qPrintable(old.err));
+}
+
+void TestTool::rekeyRefusesWithoutChange_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("heldElsewhere");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("wrong old password") << "Not-It\nNew-Pw\n" << false << QStringLiteral("密码不正确");
+    QTest::newRow("no new password") << kPassword + "\n" << false << QStringLiteral("没有读到");
+    QTest::newRow("empty new password") << kPassword + "\n\n" << false << QStringLiteral("不能为空");
+    // Its connections would fail with the old password.
+    QTest::newRow("open elsewhere") << kPassword + "\nNew-Pw\n" << true << QStringLiteral("其他程序使用");
+}
+
+void TestTool::rekeyRefusesWithoutChange()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, heldElsewhere);
+    QFETCH(QString, cause);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("velmo.mdb"));
+    QCOMPARE(RunTool({QStringLiteral("create"), file}).code, 0);
+    const QByteArray before = FileBytes(file);
+    std::unique_ptr<Database> holder = heldElsewhere ? OpenDatabase(file, kPassword) : nullptr;
+
+    QProcess p;
+    p.start(kTool, {QStringLiteral("rekey"), file});
+    p.write(input.toUtf8());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(cause), qPrintable(err));
+    QCOMPARE(FileBytes(file), before);
+    holder.reset();
+    QCOMPARE(RunTool({QStringLiteral("check"), file}).out, QStringLiteral("ok\n"));
+}
+
 void TestTool::helpDescribesCommands()
 {
     const ToolRun run = RunTool({QStringLiteral("--help")});
     QCOMPARE(run.code, 0);
     QVERIFY(run.err.isEmpty());
     for (const char *word : {"create [--demo] FILE", "sql FILE STATEMENT [VALUE...]", "compact FILE", "check FILE",
-                             "VELMORA_DB_PASSWORD"})
+                             "rekey FILE", "VELMORA_DB_PASSWORD"})
         QVERIFY2(run.out.contains(QLatin1String(word)), word);
 }
 
