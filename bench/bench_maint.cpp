@@ -52,7 +52,7 @@ double OpenDialog(const char *key)
             if (QWidget *w = QApplication::activeModalWidget())
                 w->close();
         });
-        times.push_back(TimeMs([&] { RunInput({true, QString::fromLatin1(key), QString()}); }));
+        times.push_back(TimeMs([&] { RunInput({true, SubjectOfKey(QString::fromLatin1(key)), QString()}); }));
     }
     return Median(times);
 }

@@ -5,25 +5,51 @@
 namespace velmora {
 namespace Module1 {
 
+namespace {
+qint32 proId = 0;
+qint32 commNameId = 0;
+qint32 manuId = 0;
+} // namespace
+
 std::unique_ptr<Database> gDB;
-qint32 glProID = 0;
-qint32 glCommNameID = 0;
-qint32 glManuID = 0;
+const qint32 &glProID = proId;
+const qint32 &glCommNameID = commNameId;
+const qint32 &glManuID = manuId;
 QuerySql gsQuerySQL;
+
+void SetProduct(qint32 pro, qint32 commName, qint32 manu)
+{
+    proId = pro;
+    commNameId = commName;
+    manuId = manu;
+}
+
+void ClearProduct()
+{
+    SetProduct(0, 0, 0);
+}
+
+Database &Db(const QString &whenClosed)
+{
+    if (!gDB || !gDB->IsOpen())
+        throw DbError(ErrorKind::Closed, whenClosed);
+    return *gDB;
+}
 
 Database &Db()
 {
-    if (!gDB)
-        throw DbError(ErrorKind::Closed, QStringLiteral("数据库没有打开。"));
-    return *gDB;
+    return Db(QStringLiteral("数据库没有打开。"));
+}
+
+void CloseDb()
+{
+    CloseQuietly(gDB);
 }
 
 void Reset()
 {
-    CloseQuietly(gDB);
-    glProID = 0;
-    glCommNameID = 0;
-    glManuID = 0;
+    CloseDb();
+    ClearProduct();
     gsQuerySQL = QuerySql();
 }
 

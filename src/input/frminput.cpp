@@ -1,6 +1,9 @@
 #include "input/frminput.h"
 
+#include "db/errorbox.h"
 #include "db/filllist.h"
+#include "db/statements.h"
+#include "input/inputseam.h"
 #include "db/msgbox.h"
 #include "widgets/simplecombo.h"
 #include "widgets/twips.h"
@@ -20,30 +23,29 @@ namespace velmora {
 
 namespace {
 
-struct SubjectKey {
-    const char *key;
-    const char *sql;    // the list of stored values, column 1 the record id where there is one
+struct SubjectList {
+    Subject subject;
+    QString sql;        // the list of stored values, column 1 the record id where there is one
     const char *suffix; // the prompt after "请输入或选择"
 };
 
-const SubjectKey kSubjectKeys[] = {
-    {"ProName", "SELECT ProductName,Pro_ID FROM ProductName ORDER BY ProductName", "商品名:"},
-    {"CommName", "SELECT CommonName,CommName_ID FROM CommonNames ORDER BY CommonName", "通用名"},
-    {"EName", "SELECT DISTINCT EName FROM VelmoEName ORDER BY EName", "英文名"},
-    {"MIMS_C", "SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=False ORDER BY VelmoKinds",
-     "MIMS分类名(中文)"},
-    {"MIMS_E", "SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=True ORDER BY VelmoKinds",
-     "MIMS分类名(英文)"},
-    {"Manufacturer", "SELECT Manufacturer,Manu_ID FROM Manufacturer ORDER BY Manufacturer", "制造商名"},
-    {"Agent", "SELECT AgentCompany,Agen_ID FROM AgentCompany ORDER BY AgentCompany", "代理商"},
-    {"VelStyle", "SELECT DISTINCT 剂型 FROM DosageStyle ORDER BY 剂型", "剂型"},
+const SubjectList kSubjectLists[] = {
+    {Subject::ProName, schema::kAllProducts, "商品名:"},
+    {Subject::CommName, QStringLiteral("SELECT CommonName,CommName_ID FROM CommonNames ORDER BY CommonName"), "通用名"},
+    {Subject::EName, QStringLiteral("SELECT DISTINCT EName FROM VelmoEName ORDER BY EName"), "英文名"},
+    {Subject::MIMS_C, schema::kChineseKinds, "MIMS分类名(中文)"},
+    {Subject::MIMS_E, schema::kEnglishKinds, "MIMS分类名(英文)"},
+    {Subject::Manufacturer, QStringLiteral("SELECT Manufacturer,Manu_ID FROM Manufacturer ORDER BY Manufacturer"),
+     "制造商名"},
+    {Subject::Agent, schema::kAllAgents, "代理商"},
+    {Subject::VelStyle, QStringLiteral("SELECT DISTINCT 剂型 FROM DosageStyle ORDER BY 剂型"), "剂型"},
 };
 
-const SubjectKey *findKey(const QString &key)
+const SubjectList *findList(Subject subject)
 {
-    for (const SubjectKey &k : kSubjectKeys)
-        if (SameIgnoringCase(key, QString::fromLatin1(k.key)))
-            return &k;
+    for (const SubjectList &l : kSubjectLists)
+        if (l.subject == subject)
+            return &l;
     return nullptr;
 }
 
@@ -149,14 +151,14 @@ void frmInput::arrangeControls()
 
 void frmInput::LoadAvailable()
 {
-    try {
-        const SubjectKey *key = findKey(sComment);
+    Guarded([this] {
+        const SubjectList *key = findList(SubjectOfKey(sComment));
         if (!key)
             return; // an unknown subject keeps the design caption, prompt and an empty list
 
         lblTip->setText(QStringLiteral("请输入或选择") + QString::fromUtf8(key->suffix));
         setWindowTitle(bCreate ? QStringLiteral("新增项目输入") : QStringLiteral("更新项目输入"));
-        FillList(*cboInput, QString::fromUtf8(key->sql));
+        FillList(*cboInput, key->sql);
         if (bCreate)
             return;
 
@@ -166,9 +168,7 @@ void frmInput::LoadAvailable()
                 break;
             }
         }
-    } catch (const std::exception &e) {
-        MsgBox(QString::fromUtf8(e.what()), vbOKOnly | vbExclamation);
-    }
+    });
 }
 
 void frmInput::OKButton_Click()

@@ -15,7 +15,7 @@ InputAnswer runDialog(const InputRequest &request)
     QPointer<frmInput> dlg = new frmInput(QApplication::activeWindow());
     dlg->bCreate = request.bCreate;
     dlg->sResult = request.bCreate ? QString() : request.sResult;
-    dlg->sComment = request.sComment;
+    dlg->sComment = SubjectKey(request.subject);
     dlg->LoadAvailable();
     dlg->exec();
     InputAnswer answer;
@@ -33,7 +33,29 @@ InputRunner &runner()
     return current;
 }
 
+const std::pair<Subject, const char *> kKeys[] = {
+    {Subject::ProName, "ProName"}, {Subject::EName, "EName"},   {Subject::CommName, "CommName"},
+    {Subject::MIMS_C, "MIMS_C"},   {Subject::MIMS_E, "MIMS_E"}, {Subject::Manufacturer, "Manufacturer"},
+    {Subject::Agent, "Agent"},     {Subject::VelStyle, "VelStyle"},
+};
+
 } // namespace
+
+QString SubjectKey(Subject subject)
+{
+    for (const auto &[s, key] : kKeys)
+        if (s == subject)
+            return QLatin1String(key);
+    return QString();
+}
+
+Subject SubjectOfKey(const QString &key)
+{
+    for (const auto &[s, text] : kKeys)
+        if (SameIgnoringCase(key, QLatin1String(text)))
+            return s;
+    return Subject::Unknown;
+}
 
 InputAnswer RunInput(const InputRequest &request)
 {

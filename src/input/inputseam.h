@@ -8,9 +8,17 @@
 
 namespace velmora {
 
+// What the input dialog asks for, and so which stored values it offers.
+enum class Subject { Unknown, ProName, EName, CommName, MIMS_C, MIMS_E, Manufacturer, Agent, VelStyle };
+
+// The subject's key as the dialog's sComment carries it ("ProName", "MIMS_C", ...); empty for Unknown.
+QString SubjectKey(Subject subject);
+// The subject a key names, letter case ignored as the dialog always has; Unknown for any other text.
+Subject SubjectOfKey(const QString &key);
+
 struct InputRequest {
     bool bCreate = true;   // adding (true) or changing (false) a value
-    QString sComment;      // subject key
+    Subject subject = Subject::Unknown;
     QString sResult;       // change mode: the current value to preselect
 };
 

@@ -3,11 +3,13 @@
 
 #include "main/frmmain.h"
 
+#include "db/errorbox.h"
 #include "db/filllist.h"
 #include "db/module1.h"
 #include "db/msgbox.h"
 #include "db/schema.h"
-#include "main/statements.h"
+#include "db/statements.h"
+#include "main/agentblock.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,59 +22,80 @@ using namespace Module1;
 
 namespace {
 
-// Shows the first column of a one-row lookup in a text box, empty when there
-// is no row. A failing lookup leaves the box as it was.
-void showFirstValue(QLineEdit *box, const QString &sql, qint32 id)
+// The first column of a one-row lookup, empty when there is no row.
+QString firstValue(const QString &sql, qint32 id)
 {
-    try {
-        auto rs = Db().OpenRecordset(sql, {id});
-        box->setText(rs->Eof() ? QString() : rs->Value(0).toString());
-        // setText leaves the cursor at the end, which scrolls a name longer
-        // than the box to its tail; a name is read from its beginning.
-        box->setCursorPosition(0);
-        rs->Close();
-    } catch (const std::exception &) {
-    }
+    auto rs = Db().OpenRecordset(sql, {id});
+    const QString value = rs->Eof() ? QString() : rs->Value(0).toString();
+    rs->Close();
+    return value;
+}
+
+void showName(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    // setText leaves the cursor at the end, which scrolls a name longer
+    // than the box to its tail; a name is read from its beginning.
+    box->setCursorPosition(0);
 }
 
 } // namespace
 
 QString AgentContactBlock(const Recordset &row)
 {
-    static const char *const columns[5] = {"业务代理", "地址", "电话", "传呼", "手机"};
     QStringList lines;
-    for (const char *column : columns) {
-        const QString name = QString::fromUtf8(column);
+    for (const QString &name : schema::kAgentContactColumns) {
         const int i = row.FieldIndex(name);
         lines << name + QLatin1Char(':') + (i < 0 ? QString() : row.Value(i).toString());
     }
     return lines.join(QStringLiteral("\r\n"));
 }
 
+void frmMain::ClearDisplay()
+{
+    shownIds_ = {};
+    txtProName->clear();
+    txtCommName->clear();
+    txtManufacturer->clear();
+    lstENameList->Clear();
+    lstMIMSList->Clear();
+    cboTypeList->Clear();
+    cboDetailList->Clear();
+    txtDetail->clear();
+}
+
 void frmMain::LoadProductInfo()
 {
+    // With no product the whole column empties, the manufacturer too: there is
+    // nothing to show beside it.
     if (glProID == 0) {
-        // The whole column empties, the manufacturer too: with no product there is
-        // nothing to show beside it.
-        txtProName->clear();
-        txtCommName->clear();
-        txtManufacturer->clear();
-        lstENameList->Clear();
-        lstMIMSList->Clear();
-        cboTypeList->Clear();
-        cboDetailList->Clear();
-        txtDetail->clear();
+        ClearDisplay();
         return;
     }
-    showFirstValue(txtProName, QStringLiteral("SELECT TOP 1 ProductName FROM ProductName WHERE Pro_ID=?"), glProID);
-    showFirstValue(txtCommName, QStringLiteral("SELECT TOP 1 CommonName FROM CommonNames WHERE CommName_ID=?"),
-                   glCommNameID);
-    FillList(*lstENameList, QStringLiteral("SELECT EName FROM VelmoEName WHERE Pro_ID=? ORDER BY EName"), {glProID});
+    // Names that cannot be read are reported. The column then keeps what it
+    // shows only when that is this product with these links; the names of
+    // another product (or of a link since changed) go.
+    const std::array<qint32, 3> ids = {glProID, glCommNameID, glManuID};
+    QString names[3];
+    if (!Guarded(QStringLiteral("无法读取当前商品的名称:"), [&] {
+            names[0] = firstValue(QStringLiteral("SELECT TOP 1 ProductName FROM ProductName WHERE Pro_ID=?"), glProID);
+            names[1] = firstValue(QStringLiteral("SELECT TOP 1 CommonName FROM CommonNames WHERE CommName_ID=?"),
+                                  glCommNameID);
+            names[2] = firstValue(QStringLiteral("SELECT TOP 1 Manufacturer FROM Manufacturer WHERE Manu_ID=?"),
+                                  glManuID);
+        })) {
+        if (shownIds_ != ids)
+            ClearDisplay();
+        return;
+    }
+    shownIds_ = ids;
+    showName(txtProName, names[0]);
+    showName(txtCommName, names[1]);
+    FillList(*lstENameList, schema::kENamesOfProduct, {glProID});
     optMIMS_Click(optMIMS[0]->isChecked() ? 0 : 1);
-    FillList(*cboTypeList, QStringLiteral("SELECT 剂型 FROM DosageStyle WHERE Pro_ID=? ORDER BY 剂型"), {glProID});
+    FillList(*cboTypeList, schema::kFormsOfProduct, {glProID});
     SelectFirst(*cboTypeList); // cboType has no click handling
-    showFirstValue(txtManufacturer, QStringLiteral("SELECT TOP 1 Manufacturer FROM Manufacturer WHERE Manu_ID=?"),
-                   glManuID);
+    showName(txtManufacturer, names[2]);
     tbsDetail_Click();
 }
 
@@ -81,7 +104,7 @@ void frmMain::tbsDetail_Click()
     txtDetail->clear();
     cboDetailList->Clear();
     if (DetailPage() == kPageAgency) {
-        FillList(*cboDetailList, kAgentsOfProduct, {glProID});
+        FillList(*cboDetailList, schema::kAgentsOfProduct, {glProID});
         SelectFirst(*cboDetailList);
     } else {
         LoadAddition(*cboDetailList);
@@ -91,15 +114,15 @@ void frmMain::tbsDetail_Click()
 
 void frmMain::cboDetail_Click()
 {
-    try {
+    // A failure keeps what txtDetail showed: it is read-only, nothing is saved from it.
+    Guarded([this] {
         const int selected = cboDetailList->ListIndex();
         if (DetailPage() == kPageAgency) {
             if (selected < 0 || glProID == 0) {
                 txtDetail->clear();
                 return;
             }
-            auto rs = Db().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"),
-                                         {cboDetailList->ItemData(selected)}, dbReadOnly);
+            auto rs = Db().OpenRecordset(schema::kAgentById, {cboDetailList->ItemData(selected)}, dbReadOnly);
             const QString block = rs->Eof() ? QString() : AgentContactBlock(*rs);
             rs->Close();
             txtDetail->setPlainText(block);
@@ -109,18 +132,13 @@ void frmMain::cboDetail_Click()
                 return;
             }
             // The form name is a bound value, so a quote in it reads the section normally.
-            auto rs = Db().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
-                                         {glProID, cboTypeList->Text()}, dbReadOnly);
+            auto rs = Db().OpenRecordset(schema::kFormByName, {glProID, cboTypeList->Text()}, dbReadOnly);
             const QString text =
                 rs->Eof() ? QString() : rs->Fields(cboDetailList->List(selected)).Value().toString();
             rs->Close();
             txtDetail->setPlainText(text);
         }
-    } catch (const DbError &e) {
-        MsgBox(e.description(), vbInformation);
-    } catch (const std::exception &e) {
-        MsgBox(QString::fromLocal8Bit(e.what()), vbInformation);
-    }
+    });
 }
 
 void frmMain::LoadAddition(IListControl &list)

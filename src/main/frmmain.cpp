@@ -376,7 +376,7 @@ void frmMain::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
-    CloseQuietly(Module1::gDB);
+    Module1::CloseDb();
     // Every other window of the program goes with the main window, hidden ones too.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {

@@ -16,12 +16,15 @@
 //    click handler exactly once, as a user's click does;
 //  - option buttons run their click handler when they become checked, by the
 //    user or by setChecked(true).
-// Handlers are public so the editing commands can call them.
+// The editing commands (src/maint/) see the window only through EditView.
 
+#include "maint/editview.h"
 #include "widgets/listcontrols.h"
 #include "widgets/simplecombo.h"
 
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -37,20 +40,10 @@ class QVBoxLayout;
 
 namespace velmora {
 
-// Tabs of tbsSubject, numbered as SubjectTab() returns them.
-enum SubjectTabIndex : int {
-    kTabVelName = 1,
-    kTabCommName = 2,
-    kTabMIMS = 3,
-    kTabManufacturer = 4,
-    kTabAgency = 5,
-    kTabResult = 6,
-};
-
 // Pages of tbsDetail, numbered as DetailPage() returns them.
 enum DetailPageIndex : int { kPageAgency = 1, kPageOther = 2 };
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public EditView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
@@ -99,7 +92,7 @@ public:
     std::unique_ptr<ListBoxList> lstMIMSList;
 
     // ---- tab strips and mode ----
-    int SubjectTab() const;            // 1..6
+    int SubjectTab() const override;   // 1..6
     void SelectSubjectTab(int tab);    // runs tbsSubject_Click once
     int DetailPage() const;            // 1..2
     void SelectDetailPage(int page);   // runs tbsDetail_Click once
@@ -122,7 +115,7 @@ public:
     void optMIMS_Click(int index);
 
     // ---- product display ----
-    void LoadProductInfo();
+    void LoadProductInfo() override;
     void tbsDetail_Click();
     void cboDetail_Click();
     void LoadAddition(IListControl &list);
@@ -135,6 +128,21 @@ public:
     void Form_Resize();
     // Smallest outer size of the window, in pixels for this screen.
     QSize MinimumOuterSize() const;
+
+    // ---- what the editing commands see (EditView) ----
+    bool ChineseNames() const override;
+    bool ChineseCategoriesShown() const override;
+    IListControl &SubjectList() override;
+    IListControl &FormList() override;
+    IListControl &ENameList() override;
+    IListControl &MimsList() override;
+    void SetBox(Box box, const QString &text) override;
+    QStringList AgentContacts() const override;
+    void ClearAgentContacts() override;
+    QString SectionText() const override;
+    void ClearSectionText() override;
+    void RefreshSubjectList() override;
+    void RefreshDetail() override;
 
     // ---- editing commands, about and help ----
     void cmdAdd_Click();
@@ -155,12 +163,17 @@ private:
     void createLayout();
     void connectHandlers();
     void ProductLookup();
+    void LoadAgentEditor(qint32 agentId);
+    void LoadSectionEditor(const QString &form, const QString &section);
+    void EditorLookupFailed(const std::function<void()> &emptyPanel);
+    void ClearDisplay();
     void SelectCurrentProduct(bool firstWhenNone);
     void SelectFirst(IListControl &list);
 
     QFrame *subjectPage_ = nullptr; // the area below tbsSubject
     QVBoxLayout *subjectPageLayout_ = nullptr;
     QWidget *languageRow_ = nullptr;
+    std::array<qint32, 3> shownIds_ = {}; // product, common name, manufacturer the display column shows
     bool selectingTab_ = false;     // a tab is being selected by code
     bool unloaded_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "main/frmmain.h"
 
+#include "db/errorbox.h"
 #include "db/module1.h"
 #include "db/msgbox.h"
 
@@ -45,7 +46,7 @@ const QString kByAgent = QStringLiteral(
 
 void frmMain::cmdQuery_Click()
 {
-    try {
+    Guarded([this] {
         const QString text = cboSubject->Text().trimmed();
         if (text.isEmpty())
             return;
@@ -73,11 +74,7 @@ void frmMain::cmdQuery_Click()
         if (!sql.isEmpty())
             gsQuerySQL = QuerySql{sql, {text}};
         SelectSubjectTab(kTabResult);
-    } catch (const DbError &e) {
-        MsgBox(e.description(), vbInformation);
-    } catch (const std::exception &e) {
-        MsgBox(QString::fromLocal8Bit(e.what()), vbInformation);
-    }
+    });
 }
 
 } // namespace velmora

@@ -3,10 +3,11 @@
 
 #include "main/frmmain.h"
 
+#include "db/errorbox.h"
 #include "db/filllist.h"
 #include "db/module1.h"
 #include "db/msgbox.h"
-#include "main/statements.h"
+#include "db/statements.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,12 +30,78 @@ const QString kCategoryNamesOfProduct = QStringLiteral(
 const QString kChineseRows = QStringLiteral(" AND ((KindsTable.LanguageE)=False));");
 const QString kEnglishRows = QStringLiteral(" AND ((KindsTable.LanguageE)=True));");
 
-} // namespace
+// How a tab's list gets its first selection (which runs cboSubject_Click).
+enum class Pick {
+    First,             // the first entry, if any
+    CurrentOrFirst,    // the current product's entry; the first one when no product is current
+    FirstOrNoContacts, // the first entry; with none, the agent contact boxes empty
+    QueryResult,       // the last query's products; the current one re-selected when among them
+    FormSections,      // the product's dosage forms, then the section captions, first of each
+};
 
-const QString kAgentsOfProduct = QStringLiteral(
-    "SELECT AgentCompany.AgentCompany, VelAgencies.Agen_ID"
-    " FROM VelAgencies INNER JOIN AgentCompany ON VelAgencies.Agen_ID"
-    " = AgentCompany.Agen_ID WHERE (((VelAgencies.Pro_ID)=?));");
+// The id bound to the statement's '?'.
+enum class Bind { None, Product, CommonName, Manufacturer };
+
+struct TabList {
+    QString sql;
+    Bind bind = Bind::None;
+    Pick pick = Pick::First;
+};
+
+// One tab in one mode: its list with Chinese names selected, with English
+// names (when different), and whether cmdSave reads 保存 (else 修改).
+struct TabRow {
+    int tab;
+    bool query;
+    TabList chinese;
+    TabList english;
+    bool saves;
+};
+
+const TabRow kTabRows[] = {
+    {kTabVelName, false,
+     {schema::kAllProducts, Bind::None, Pick::CurrentOrFirst},
+     {schema::kENamesOfProduct, Bind::Product, Pick::First}, false},
+    {kTabVelName, true,
+     {schema::kAllProducts, Bind::None, Pick::CurrentOrFirst},
+     {schema::kENamesOfProduct, Bind::Product, Pick::First}, false},
+    {kTabCommName, false,
+     {QStringLiteral("SELECT TOP 1 CommonName,CommName_ID FROM CommonNames WHERE CommName_ID=?"), Bind::CommonName},
+     {}, false},
+    {kTabCommName, true, {QStringLiteral("SELECT CommonName FROM CommonNames ORDER BY CommonName")}, {}, false},
+    // The product's kinds come as stored, without an order.
+    {kTabMIMS, false, {kCategoriesOfProduct + kChineseRows, Bind::Product}, {kCategoriesOfProduct + kEnglishRows, Bind::Product},
+     false},
+    {kTabMIMS, true,
+     {schema::kChineseKinds},
+     {schema::kEnglishKinds}, false},
+    {kTabManufacturer, false,
+     {QStringLiteral("SELECT TOP 1 Manufacturer,Manu_ID FROM Manufacturer WHERE Manu_ID=?"), Bind::Manufacturer}, {},
+     false},
+    {kTabManufacturer, true, {QStringLiteral("SELECT Manufacturer FROM Manufacturer ORDER BY Manufacturer")}, {}, false},
+    // The product's agents come as stored, without an order.
+    {kTabAgency, false, {schema::kAgentsOfProduct, Bind::Product, Pick::FirstOrNoContacts}, {}, true},
+    {kTabAgency, true, {schema::kAllAgents}, {}, false},
+    {kTabResult, false, {schema::kFormsOfProduct, Bind::Product, Pick::FormSections}, {}, true},
+    {kTabResult, true, {QString(), Bind::None, Pick::QueryResult}, {}, false},
+};
+
+Params boundId(Bind bind)
+{
+    switch (bind) {
+    case Bind::Product:
+        return {glProID};
+    case Bind::CommonName:
+        return {glCommNameID};
+    case Bind::Manufacturer:
+        return {glManuID};
+    case Bind::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
 
 void frmMain::SelectFirst(IListControl &list)
 {
@@ -61,100 +128,57 @@ void frmMain::tbsSubject_Click()
 {
     // The window repaints only once the handler has returned, so the lists
     // are rebuilt without flicker and need no freezing of the drawing.
-    try {
+    Guarded([this] {
         ArrangeControls();
+        const int tab = SubjectTab();
         const bool query = !MaintenanceMode();
-        const bool chinese = optLanguage[0]->isChecked();
-        QString saveCaption = QStringLiteral("修改(&S)");
-        // A list that could not be read for this tab is emptied: left holding
-        // the previous tab's entries, its ids would be taken for this tab's
-        // (an agent's contacts loaded and saved by a common name's id).
-        const auto fillSubject = [this](const QString &sql, const Params &params = {}) {
-            if (!FillList(*cboSubject, sql, params))
-                cboSubject->Clear();
-        };
+        const TabRow *row = nullptr;
+        for (const TabRow &r : kTabRows)
+            if (r.tab == tab && r.query == query)
+                row = &r;
+        if (!row)
+            return;
+        const TabList &list =
+            optLanguage[0]->isChecked() || row->english.sql.isEmpty() ? row->chinese : row->english;
+        const Params params = boundId(list.bind);
 
-        switch (SubjectTab()) {
-        case kTabVelName:
-            if (chinese) {
-                fillSubject(QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName ORDER BY ProductName"));
-                SelectCurrentProduct(true);
-            } else {
-                fillSubject(QStringLiteral("SELECT EName FROM VelmoEName WHERE Pro_ID=? ORDER BY EName "), {glProID});
-                SelectFirst(*cboSubject);
-            }
-            break;
-        case kTabCommName:
-            if (query)
-                fillSubject(QStringLiteral("SELECT CommonName FROM CommonNames ORDER BY CommonName"));
+        switch (list.pick) {
+        case Pick::QueryResult:
+            if (gsQuerySQL.isEmpty())
+                cboSubject->Clear();
             else
-                fillSubject(QStringLiteral("SELECT TOP 1 CommonName,CommName_ID FROM CommonNames WHERE CommName_ID=?"),
-                            {glCommNameID});
+                FillList(*cboSubject, gsQuerySQL.sql, gsQuerySQL.params);
+            SelectCurrentProduct(false);
+            break;
+        case Pick::FormSections:
+            FillList(*cboVelTypeList, list.sql, params);
+            // Runs the section handling while cboSubject still holds the
+            // previous tab's list; the steps below put it right.
+            SelectFirst(*cboVelTypeList);
+            LoadAddition(*cboSubject);
             SelectFirst(*cboSubject);
-            break;
-        case kTabMIMS:
-            if (query)
-                fillSubject(chinese ? QStringLiteral("SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=False ORDER BY VelmoKinds ")
-                                    : QStringLiteral("SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=True ORDER BY VelmoKinds "));
-            else
-                fillSubject(kCategoriesOfProduct + (chinese ? kChineseRows : kEnglishRows), {glProID});
-            SelectFirst(*cboSubject);
-            break;
-        case kTabManufacturer:
-            if (query)
-                fillSubject(QStringLiteral("SELECT Manufacturer FROM Manufacturer ORDER BY Manufacturer"));
-            else
-                fillSubject(QStringLiteral("SELECT TOP 1 Manufacturer,Manu_ID FROM Manufacturer WHERE Manu_ID=?"),
-                            {glManuID});
-            SelectFirst(*cboSubject);
-            break;
-        case kTabAgency:
-            if (query) {
-                fillSubject(QStringLiteral("SELECT AgentCompany,Agen_ID FROM AgentCompany ORDER BY AgentCompany"));
-                SelectFirst(*cboSubject);
-            } else {
-                fillSubject(kAgentsOfProduct, {glProID});
-                if (cboSubject->ListCount() > 0) {
-                    cboSubject->SetListIndex(0);
-                } else {
-                    for (QLineEdit *box : txtAgecy)
-                        box->clear();
-                }
-                saveCaption = QStringLiteral("保存(&S)");
-            }
-            break;
-        case kTabResult:
-            if (query) {
-                if (gsQuerySQL.isEmpty())
-                    cboSubject->Clear();
-                else
-                    FillList(*cboSubject, gsQuerySQL.sql, gsQuerySQL.params);
-                SelectCurrentProduct(false);
-            } else {
-                FillList(*cboVelTypeList, QStringLiteral("SELECT 剂型 FROM DosageStyle WHERE Pro_ID=? ORDER BY 剂型"),
-                         {glProID});
-                // Runs the section handling while cboSubject still holds the
-                // previous tab's list; the steps below put it right.
-                SelectFirst(*cboVelTypeList);
-                LoadAddition(*cboSubject);
-                SelectFirst(*cboSubject);
-                saveCaption = QStringLiteral("保存(&S)");
-            }
             break;
         default:
-            return;
+            // A list that could not be read for this tab is emptied: left holding
+            // the previous tab's entries, its ids would be taken for this tab's
+            // (an agent's contacts loaded and saved by a common name's id).
+            if (!FillList(*cboSubject, list.sql, params))
+                cboSubject->Clear();
+            if (list.pick == Pick::CurrentOrFirst)
+                SelectCurrentProduct(true);
+            else if (cboSubject->ListCount() > 0)
+                cboSubject->SetListIndex(0);
+            else if (list.pick == Pick::FirstOrNoContacts)
+                for (QLineEdit *box : txtAgecy)
+                    box->clear();
+            break;
         }
-        cmdSave->setText(saveCaption);
-    } catch (const DbError &e) {
-        MsgBox(e.description(), vbExclamation);
-    } catch (const std::exception &e) {
-        MsgBox(QString::fromLocal8Bit(e.what()), vbExclamation);
-    }
+        cmdSave->setText(row->saves ? QStringLiteral("保存(&S)") : QStringLiteral("修改(&S)"));
+    });
 }
 
 void frmMain::cboSubject_Click()
 {
-    // Each step stands alone: a failing lookup leaves its boxes as they were.
     const int tab = SubjectTab();
     const bool chinese = optLanguage[0]->isChecked();
     const int selected = cboSubject->ListIndex();
@@ -170,47 +194,68 @@ void frmMain::cboSubject_Click()
             ProductLookup();
         break;
     case kTabAgency:
-        if (selected < 0 || glProID == 0)
-            break;
-        try {
-            auto rs = Db().OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"),
-                                                 {cboSubject->ItemData(selected)}, dbReadOnly);
-            if (!rs->Eof()) {
-                const char *columns[5] = {"业务代理", "地址", "电话", "传呼", "手机"};
-                for (int i = 0; i < 5; ++i) {
-                    try {
-                        txtAgecy[i]->setText(rs->Fields(QString::fromUtf8(columns[i])).Value().toString());
-                        txtAgecy[i]->setCursorPosition(0); // a long address shows from its beginning
-                    } catch (const std::exception &) {
-                    }
-                }
-            }
-            rs->Close();
-        } catch (const std::exception &) {
-        }
+        if (selected >= 0 && glProID != 0)
+            LoadAgentEditor(cboSubject->ItemData(selected));
         break;
     case kTabResult:
-        if (cboVelTypeList->ListIndex() < 0) {
+        if (cboVelTypeList->ListIndex() < 0)
             txtComment->clear();
-            break;
-        }
-        if (selected < 0 || glProID == 0)
-            break;
-        try {
-            auto rs = Db().OpenRecordset(
-                QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
-                {glProID, cboVelTypeList->Text()}, dbReadOnly);
-            if (rs->Eof())
-                txtComment->clear();
-            else
-                txtComment->setPlainText(rs->Fields(cboSubject->List(selected)).Value().toString());
-            rs->Close();
-        } catch (const std::exception &) {
-        }
+        else if (selected >= 0 && glProID != 0)
+            LoadSectionEditor(cboVelTypeList->Text(), cboSubject->List(selected));
         break;
     default:
         break;
     }
+}
+
+// The editing panels show one record's text, and 保存 writes what they show
+// to the selected entry's record. A lookup that fails therefore empties its
+// panel and leaves no entry selected: the text of the record before must not
+// be saved under the new one's id, nor blanks over the new one's values.
+void frmMain::EditorLookupFailed(const std::function<void()> &emptyPanel)
+{
+    emptyPanel();
+    cboSubject->SetListIndex(-1);
+}
+
+void frmMain::LoadAgentEditor(qint32 agentId)
+{
+    QString values[5];
+    const bool read = Guarded(QStringLiteral("无法读取所选代理商的联系信息:"), [&] {
+        auto rs = Db().OpenRecordset(schema::kAgentById, {agentId}, dbReadOnly);
+        if (!rs->Eof())
+            for (int i = 0; i < 5; ++i)
+                values[i] = rs->Fields(schema::kAgentContactColumns[i]).Value().toString();
+        rs->Close();
+    });
+    const auto show = [&] {
+        for (int i = 0; i < 5; ++i) {
+            txtAgecy[i]->setText(values[i]);
+            txtAgecy[i]->setCursorPosition(0); // a long address shows from its beginning
+        }
+    };
+    if (read)
+        show();
+    else
+        EditorLookupFailed(show);
+}
+
+void frmMain::LoadSectionEditor(const QString &form, const QString &section)
+{
+    QString text;
+    const bool read = Guarded(QStringLiteral("无法读取所选剂型的内容:"), [&] {
+        auto rs = Db().OpenRecordset(schema::kFormByName, {glProID, form}, dbReadOnly);
+        // Not a section's caption: the list still holds the previous tab's
+        // entries while the tab is being filled; the fill puts it right.
+        const int column = rs->Eof() ? -1 : rs->FieldIndex(section);
+        if (column >= 0)
+            text = rs->Value(column).toString();
+        rs->Close();
+    });
+    if (read)
+        txtComment->setPlainText(text);
+    else
+        EditorLookupFailed([this] { txtComment->clear(); });
 }
 
 void frmMain::ProductLookup()
@@ -220,26 +265,29 @@ void frmMain::ProductLookup()
     const qint32 id = cboSubject->ItemData(cboSubject->ListIndex());
     if (id == glProID)
         return; // already the current product
-    glProID = id;
-    try {
-        auto rs =
-            Db().OpenRecordset(QStringLiteral("SELECT ALL * FROM ProductName WHERE Pro_ID=?"), {glProID});
-        if (rs->Eof()) {
-            MsgBox(QStringLiteral("对不起!数据库中找不到指定的商品名信息!"), vbOKOnly);
-            if (cboSubject->ListIndex() >= 0)
-                cboSubject->RemoveItem(cboSubject->ListIndex());
-            // No product is current then: the ids of the one before would show
-            // its common name and manufacturer, and commands would write rows
-            // for a product that is gone.
-            glProID = 0;
-            glCommNameID = 0;
-            glManuID = 0;
-        } else {
-            glCommNameID = rs->Fields(QStringLiteral("CommName_ID")).Value().toInt();
-            glManuID = rs->Fields(QStringLiteral("Manu_ID")).Value().toInt();
+    bool found = false;
+    qint32 commNameId = 0;
+    qint32 manuId = 0;
+    const bool read = Guarded(QStringLiteral("无法读取所选商品的信息:"), [&] {
+        auto rs = Db().OpenRecordset(schema::kProductById, {id});
+        found = !rs->Eof();
+        if (found) {
+            commNameId = rs->Fields(schema::kCommNameID).Value().toInt();
+            manuId = rs->Fields(schema::kManuID).Value().toInt();
         }
         rs->Close();
-    } catch (const std::exception &) {
+    });
+    // Unread or gone, no product is current: the ids of the one before would
+    // show its common name and manufacturer, and commands would write rows
+    // for the wrong product.
+    if (found) {
+        SetProduct(id, commNameId, manuId);
+    } else {
+        ClearProduct();
+        if (read) {
+            MsgBox(QStringLiteral("对不起!数据库中找不到指定的商品名信息!"), vbOKOnly);
+            cboSubject->RemoveItem(cboSubject->ListIndex());
+        }
     }
     LoadProductInfo();
 }

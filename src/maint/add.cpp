@@ -5,8 +5,9 @@
 #include "maint/maintcommon.h"
 
 #include "db/module1.h"
+#include "db/statements.h"
 #include "input/inputseam.h"
-#include "main/frmmain.h"
+#include "maint/editview.h"
 
 namespace velmora {
 
@@ -16,23 +17,21 @@ namespace {
 
 // A new product. Its common name and manufacturer start empty, so the current
 // ids are cleared too: the display must not show the previous product's.
-void addProduct(frmMain &f, const QString &text)
+void addProduct(EditView &f, const QString &text)
 {
     qint32 id = 0;
     const bool ok = InTransaction([&](Database &db) {
         id = AddRow(db, QStringLiteral("SELECT TOP 1 ProductName,Pro_ID FROM ProductName"), {},
-                    {{QStringLiteral("ProductName"), text}}, QStringLiteral("Pro_ID"));
+                    {{schema::kProductNameColumn, text}}, schema::kProID);
     });
     if (!ok)
         return;
-    Module1::glProID = id;
-    Module1::glCommNameID = 0;
-    Module1::glManuID = 0;
-    AppendAndSelect(*f.cboSubject, text, id);
+    Module1::SetProduct(id, 0, 0);
+    AppendAndSelect(f.SubjectList(), text, id);
     f.LoadProductInfo();
 }
 
-void addEnglishName(frmMain &f, const QString &text)
+void addEnglishName(EditView &f, const QString &text)
 {
     if (Module1::glProID == 0) {
         Inform(kNoProductName);
@@ -40,47 +39,44 @@ void addEnglishName(frmMain &f, const QString &text)
     }
     const bool ok = InTransaction([&](Database &db) {
         AddRow(db, QStringLiteral("SELECT TOP 1 * FROM VelmoEName"), {},
-               {{QStringLiteral("Pro_ID"), Module1::glProID}, {QStringLiteral("EName"), text}});
+               {{schema::kProID, Module1::glProID}, {schema::kENameColumn, text}});
     });
     if (!ok)
         return;
-    f.cboSubject->AddItem(text);
-    f.cboSubject->SetListIndex(f.cboSubject->NewIndex());
+    f.SubjectList().AddItem(text);
+    f.SubjectList().SetListIndex(f.SubjectList().NewIndex());
     f.LoadProductInfo();
 }
 
 // Common name (tab 2) or manufacturer (tab 4): one per product, so the link is replaced.
-void addSingleLink(frmMain &f, int tab, const QString &text, qint32 id)
+void addSingleLink(EditView &f, int tab, const QString &text, qint32 id)
 {
     const bool common = tab == kTabCommName;
     bool found = false;
     const bool ok = InTransaction([&](Database &db) {
         id = StoreValue(db, tab, text, id, true);
-        found = SetProductLink(db, common ? QStringLiteral("CommName_ID") : QStringLiteral("Manu_ID"),
+        found = SetProductLink(db, common ? schema::kCommNameID : schema::kManuID,
                                Module1::glProID, id);
     });
     if (!ok)
         return;
-    if (common)
-        Module1::glCommNameID = id;
+    SetLink(tab, id);
     if (!found)
         Inform(common ? kProductLost : kProductNotFound);
-    f.cboSubject->Clear();
-    AppendAndSelect(*f.cboSubject, text, id);
-    if (!common)
-        Module1::glManuID = id;
+    f.SubjectList().Clear();
+    AppendAndSelect(f.SubjectList(), text, id);
     f.LoadProductInfo();
 }
 
 // MIMS kind (tab 3) or agent company (tab 5): one more link row.
-void addManyLink(frmMain &f, int tab, const QString &text, qint32 id)
+void addManyLink(EditView &f, int tab, const QString &text, qint32 id)
 {
     const bool kind = tab == kTabMIMS;
     const bool chinese = Chinese(f);
     const bool ok = InTransaction([&](Database &db) {
         id = StoreValue(db, tab, text, id, chinese);
-        const FieldValues link = {{kind ? QStringLiteral("MIMSKind_ID") : QStringLiteral("Agen_ID"), id},
-                                  {QStringLiteral("Pro_ID"), Module1::glProID}};
+        const FieldValues link = {{kind ? schema::kMIMSKindID : schema::kAgenID, id},
+                                  {schema::kProID, Module1::glProID}};
         if (kind)
             AddRow(db, QStringLiteral("SELECT TOP 1 * FROM VelmoKinds WHERE Pro_ID=?"), {Module1::glProID}, link);
         else
@@ -88,26 +84,26 @@ void addManyLink(frmMain &f, int tab, const QString &text, qint32 id)
     });
     if (!ok)
         return;
-    AppendAndSelect(*f.cboSubject, text, id);
+    AppendAndSelect(f.SubjectList(), text, id);
     f.LoadProductInfo();
 }
 
-void addDosageForm(frmMain &f, const QString &text)
+void addDosageForm(EditView &f, const QString &text)
 {
     const bool ok = InTransaction([&](Database &db) {
         AddRow(db, QStringLiteral("SELECT TOP 1 * FROM DosageStyle"), {},
-               {{QStringLiteral("剂型"), text}, {QStringLiteral("Pro_ID"), Module1::glProID}});
+               {{schema::kFormColumn, text}, {schema::kProID, Module1::glProID}});
     });
     if (!ok)
         return;
-    f.cboVelTypeList->AddItem(text);
-    f.cboVelTypeList->SetListIndex(f.cboVelTypeList->NewIndex());
+    f.FormList().AddItem(text);
+    f.FormList().SetListIndex(f.FormList().NewIndex());
     f.LoadProductInfo();
 }
 
 } // namespace
 
-void AddRecord(frmMain &f)
+void AddRecord(EditView &f)
 {
     const int tab = f.SubjectTab();
     if (tab > kTabVelName && Module1::glProID == 0) {
@@ -115,7 +111,7 @@ void AddRecord(frmMain &f)
         return;
     }
     const bool chinese = Chinese(f);
-    const InputAnswer answer = RunInput({true, SubjectKey(tab, chinese), QString()});
+    const InputAnswer answer = RunInput({true, SubjectOfTab(tab, chinese), QString()});
     const QString &text = answer.sResult;
     if (text.isEmpty())
         return; // cancelled, or confirmed empty
@@ -123,8 +119,7 @@ void AddRecord(frmMain &f)
     // The duplicate test is exact: a text differing only in letter case passes.
     // The dialog, though, links such a text to the stored value by its id; a
     // value the product already has would then be linked a second time.
-    const IListControl &shown = tab == kTabResult ? static_cast<const IListControl &>(*f.cboVelTypeList)
-                                                  : static_cast<const IListControl &>(*f.cboSubject);
+    const IListControl &shown = tab == kTabResult ? f.FormList() : f.SubjectList();
     const bool linksStored = tab >= kTabCommName && tab <= kTabAgency && answer.lResultID != 0;
     if (shown.FindExact(text) >= 0 || (linksStored && FindData(shown, answer.lResultID) >= 0)) {
         Inform(kAlreadyThere);

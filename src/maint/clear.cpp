@@ -7,7 +7,7 @@
 #include "db/module1.h"
 #include "db/msgbox.h"
 #include "db/schema.h"
-#include "main/frmmain.h"
+#include "maint/editview.h"
 
 namespace velmora {
 
@@ -17,7 +17,7 @@ namespace {
 const QString kClearQuestion = QStringLiteral("您确实想清空数据库中的全部记录吗?此操作不能撤销!");
 } // namespace
 
-void ClearDatabase(frmMain &f)
+void ClearDatabase(EditView &f)
 {
     if (MsgBox(kClearQuestion, vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
         return;
@@ -33,10 +33,8 @@ void ClearDatabase(frmMain &f)
 
     // No product is left to be current: the display empties rather than
     // showing the deleted one.
-    Module1::glProID = 0;
-    Module1::glCommNameID = 0;
-    Module1::glManuID = 0;
-    f.tbsSubject_Click();
+    Module1::ClearProduct();
+    f.RefreshSubjectList();
     f.LoadProductInfo();
 }
 

@@ -12,7 +12,7 @@
 
 namespace velmora {
 
-void CompressDatabase(frmMain &)
+void CompressDatabase(EditView &)
 {
     // The file and password the connection was opened with: settings changed
     // since start-up do not apply to the open database. The settings serve only

@@ -5,12 +5,12 @@
 
 namespace velmora {
 
-class frmMain;
+class EditView;
 
-void AddRecord(frmMain &f);        // 新增: a value for the selected subject tab
-void UpdateRecord(frmMain &f);     // 修改 / 保存: the selected value, agent contacts or section text
-void DeleteRecord(frmMain &f);     // 删除: the selected entry, or the whole product
-void ClearDatabase(frmMain &f);    // 清空: every row of the nine data tables, after asking
-void CompressDatabase(frmMain &f); // 压缩: compacts the file in place, keeping a backup
+void AddRecord(EditView &f);        // 新增: a value for the selected subject tab
+void UpdateRecord(EditView &f);     // 修改 / 保存: the selected value, agent contacts or section text
+void DeleteRecord(EditView &f);     // 删除: the selected entry, or the whole product
+void ClearDatabase(EditView &f);    // 清空: every row of the nine data tables, after asking
+void CompressDatabase(EditView &f); // 压缩: compacts the file in place, keeping a backup
 
 } // namespace velmora

@@ -1,10 +1,12 @@
 #include "maint/maintcommon.h"
 
+#include "db/errorbox.h"
 #include "db/module1.h"
+#include "db/statements.h"
 #include "db/msgbox.h"
-#include "main/frmmain.h"
+#include "maint/editview.h"
+#include "widgets/listcontrols.h"
 
-#include <QRadioButton>
 
 namespace velmora::maint {
 
@@ -19,28 +21,28 @@ void Inform(const QString &text)
     MsgBox(text, vbOKOnly | vbInformation);
 }
 
-bool Chinese(const frmMain &f)
+bool Chinese(const EditView &f)
 {
-    return f.optLanguage[0]->isChecked();
+    return f.ChineseNames();
 }
 
-QString SubjectKey(int tab, bool chinese)
+Subject SubjectOfTab(int tab, bool chinese)
 {
     switch (tab) {
     case kTabVelName:
-        return chinese ? QStringLiteral("ProName") : QStringLiteral("EName");
+        return chinese ? Subject::ProName : Subject::EName;
     case kTabCommName:
-        return QStringLiteral("CommName");
+        return Subject::CommName;
     case kTabMIMS:
-        return chinese ? QStringLiteral("MIMS_C") : QStringLiteral("MIMS_E");
+        return chinese ? Subject::MIMS_C : Subject::MIMS_E;
     case kTabManufacturer:
-        return QStringLiteral("Manufacturer");
+        return Subject::Manufacturer;
     case kTabAgency:
-        return QStringLiteral("Agent");
+        return Subject::Agent;
     case kTabResult:
-        return QStringLiteral("VelStyle");
+        return Subject::VelStyle;
     default:
-        return QString();
+        return Subject::Unknown;
     }
 }
 
@@ -68,18 +70,12 @@ void ReplaceFirst(IListControl &list, const QString &oldText, const QString &new
 
 bool InTransaction(const std::function<void(Database &)> &writes)
 {
-    try {
-        Database *db = Module1::gDB.get();
-        if (!db || !db->IsOpen())
-            throw DbError(ErrorKind::Closed, QStringLiteral("数据库没有打开,无法保存。"));
-        Transaction t(*db);
-        writes(*db);
+    return Guarded([&] {
+        Database &db = Module1::Db(QStringLiteral("数据库没有打开,无法保存。"));
+        Transaction t(db);
+        writes(db);
         t.Commit();
-        return true;
-    } catch (const DbError &e) {
-        Inform(e.description());
-        return false;
-    }
+    });
 }
 
 namespace {
@@ -89,7 +85,7 @@ qint32 addValueRow(Database &db, const QString &table, const QString &keyColumn,
 {
     FieldValues values = {{textColumn, text}};
     if (languageE >= 0)
-        values.append({QStringLiteral("LanguageE"), languageE});
+        values.append({schema::kLanguageE, languageE});
     return AddRow(db, QStringLiteral("SELECT TOP 1 * FROM ") + table, {}, values, keyColumn);
 }
 
@@ -101,17 +97,15 @@ qint32 StoreValue(Database &db, int tab, const QString &text, qint32 id, bool ch
         return id;
     switch (tab) {
     case kTabCommName:
-        return addValueRow(db, QStringLiteral("CommonNames"), QStringLiteral("CommName_ID"),
-                           QStringLiteral("CommonName"), text);
+        return addValueRow(db, schema::kCommonNames, schema::kCommNameID,
+                           schema::kCommonNameColumn, text);
     case kTabMIMS:
-        return addValueRow(db, QStringLiteral("KindsTable"), QStringLiteral("MIMSKind_ID"),
-                           QStringLiteral("VelmoKinds"), text, chinese ? 0 : 1);
+        return addValueRow(db, schema::kKindsTable, schema::kMIMSKindID,
+                           schema::kKindColumn, text, chinese ? 0 : 1);
     case kTabManufacturer:
-        return addValueRow(db, QStringLiteral("Manufacturer"), QStringLiteral("Manu_ID"),
-                           QStringLiteral("Manufacturer"), text);
+        return addValueRow(db, schema::kManufacturer, schema::kManuID, schema::kManufacturerColumn, text);
     case kTabAgency:
-        return addValueRow(db, QStringLiteral("AgentCompany"), QStringLiteral("Agen_ID"),
-                           QStringLiteral("AgentCompany"), text);
+        return addValueRow(db, schema::kAgentCompany, schema::kAgenID, schema::kAgentCompanyColumn, text);
     default:
         throw DbError(ErrorKind::Other, QStringLiteral("该项目没有取值表。"));
     }
@@ -121,6 +115,15 @@ bool SetProductLink(Database &db, const QString &column, qint32 proId, qint32 id
 {
     return EditFirstRow(db, QStringLiteral("SELECT TOP 1 ") + column + QStringLiteral(" FROM ProductName WHERE Pro_ID=?"),
                         {proId}, {{column, id}});
+}
+
+void SetLink(int tab, qint32 id)
+{
+    using namespace Module1;
+    if (tab == kTabCommName)
+        SetProduct(glProID, id, glManuID);
+    else if (tab == kTabManufacturer)
+        SetProduct(glProID, glCommNameID, id);
 }
 
 qint32 AddRow(Database &db, const QString &sql, const Params &params, const FieldValues &values,

@@ -4,6 +4,7 @@
 
 #include "db/engine.h"
 #include "db/listcontrol.h"
+#include "input/inputseam.h"
 
 #include <QList>
 #include <QPair>
@@ -13,7 +14,7 @@
 
 namespace velmora {
 
-class frmMain;
+class EditView;
 
 namespace maint {
 
@@ -27,10 +28,10 @@ extern const QString kProductNotFound; // manufacturer: the product row is missi
 void Inform(const QString &text);
 
 // Chinese names selected (optLanguage(0)).
-bool Chinese(const frmMain &f);
+bool Chinese(const EditView &f);
 
-// Subject key of the input dialog for a tab (1..4, and 5, 6 when adding).
-QString SubjectKey(int tab, bool chinese);
+// What the input dialog asks for on a tab (1..4, and 5, 6 when adding).
+Subject SubjectOfTab(int tab, bool chinese);
 
 // Index of the first entry whose item data is id, -1 when none.
 int FindData(const IListControl &list, qint32 id);
@@ -42,7 +43,8 @@ void AppendAndSelect(IListControl &list, const QString &text, qint32 id);
 void ReplaceFirst(IListControl &list, const QString &oldText, const QString &newText);
 
 // Runs writes in one transaction on the open database. A failure rolls all of
-// them back and shows its description; returns whether the writes were committed.
+// them back and is shown as every handler's failure is (ShowError); returns
+// whether the writes were committed.
 bool InTransaction(const std::function<void(Database &)> &writes);
 
 // The id of the value of a subject tab (common name, kind, manufacturer,
@@ -53,6 +55,9 @@ qint32 StoreValue(Database &db, int tab, const QString &text, qint32 id, bool ch
 // Points the current product's CommName_ID or Manu_ID at id; false when the
 // product row is missing.
 bool SetProductLink(Database &db, const QString &column, qint32 proId, qint32 id);
+
+// Points the current product's common name (tab 2) or manufacturer (tab 4) at id.
+void SetLink(int tab, qint32 id);
 
 using FieldValues = QList<QPair<QString, QVariant>>;
 

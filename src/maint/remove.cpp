@@ -7,10 +7,7 @@
 
 #include "db/module1.h"
 #include "db/msgbox.h"
-#include "main/frmmain.h"
-
-#include <QLineEdit>
-#include <QPlainTextEdit>
+#include "maint/editview.h"
 
 namespace velmora {
 
@@ -57,11 +54,10 @@ void deleteRows(Database &db, int tab, bool chinese, const IListControl &list)
 
 } // namespace
 
-void DeleteRecord(frmMain &f)
+void DeleteRecord(EditView &f)
 {
     const int tab = f.SubjectTab();
-    IListControl &list = tab == kTabResult ? static_cast<IListControl &>(*f.cboVelTypeList)
-                                           : static_cast<IListControl &>(*f.cboSubject);
+    IListControl &list = tab == kTabResult ? f.FormList() : f.SubjectList();
     if (list.ListCount() == 0) {
         Inform(QStringLiteral("对不起!没有可删除的记录!"));
         return;
@@ -81,17 +77,13 @@ void DeleteRecord(frmMain &f)
     if (!InTransaction([&](Database &db) { deleteRows(db, tab, chinese, list); }))
         return; // nothing was deleted: the list and the display stay as they are
 
-    if (tab == kTabCommName) {
-        Module1::glCommNameID = 0;
-    } else if (tab == kTabManufacturer) {
-        Module1::glManuID = 0;
+    if (tab == kTabCommName || tab == kTabManufacturer) {
+        SetLink(tab, 0);
     } else if (tab == kTabVelName && chinese) {
         // The product is gone: the first remaining one becomes current below,
         // or, when none remains, the display empties instead of showing the
         // deleted product's common name and manufacturer.
-        Module1::glProID = 0;
-        Module1::glCommNameID = 0;
-        Module1::glManuID = 0;
+        Module1::ClearProduct();
     }
 
     // Every entry that stood for the deleted rows goes: the same English name
@@ -112,10 +104,9 @@ void DeleteRecord(frmMain &f)
         list.SetText(QString()); // the edit field does not keep the deleted entry's text
         if (tab == kTabAgency) {
             // No agent left to show: its contacts leave the boxes.
-            for (QLineEdit *box : f.txtAgecy)
-                box->clear();
+            f.ClearAgentContacts();
         } else if (tab == kTabResult) {
-            f.txtComment->clear(); // no dosage form left
+            f.ClearSectionText(); // no dosage form left
         }
     }
     f.LoadProductInfo();

@@ -7,12 +7,9 @@
 
 #include "db/module1.h"
 #include "db/msgbox.h"
+#include "db/statements.h"
 #include "input/inputseam.h"
-#include "main/frmmain.h"
-
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
+#include "maint/editview.h"
 
 namespace velmora {
 
@@ -22,9 +19,9 @@ namespace {
 
 // Puts text into the selected entry of the subject list (and so into its edit
 // field); the entry keeps its place and item data.
-void replaceSelected(frmMain &f, const QString &text)
+void replaceSelected(EditView &f, const QString &text)
 {
-    IListControl &list = *f.cboSubject;
+    IListControl &list = f.SubjectList();
     if (list.ListIndex() < 0)
         return;
     list.SetList(list.ListIndex(), text);
@@ -38,12 +35,12 @@ struct Change {
     qint32 newId = 0;
 };
 
-void renameProduct(frmMain &f, const Change &c)
+void renameProduct(EditView &f, const Change &c)
 {
     bool found = false;
     const bool ok = InTransaction([&](Database &db) {
         found = EditFirstRow(db, QStringLiteral("SELECT TOP 1 ProductName,Pro_ID FROM ProductName WHERE Pro_ID=?"),
-                             {Module1::glProID}, {{QStringLiteral("ProductName"), c.newText}});
+                             {Module1::glProID}, {{schema::kProductNameColumn, c.newText}});
     });
     if (!ok)
         return;
@@ -53,15 +50,15 @@ void renameProduct(frmMain &f, const Change &c)
     }
     // Text typed into the edit field leaves nothing selected: the renamed
     // entry is then the current product's.
-    IListControl &list = *f.cboSubject;
+    IListControl &list = f.SubjectList();
     for (int i = 0; list.ListIndex() < 0 && i < list.ListCount(); ++i)
         if (list.ItemData(i) == Module1::glProID)
             list.SetListIndex(i); // already current: the lookup does nothing
     replaceSelected(f, c.newText);
-    f.txtProName->setText(c.newText);
+    f.SetBox(EditView::Box::ProductName, c.newText);
 }
 
-void renameEnglishName(frmMain &f, const Change &c)
+void renameEnglishName(EditView &f, const Change &c)
 {
     if (Module1::glProID == 0) {
         Inform(kNoProductName);
@@ -70,7 +67,7 @@ void renameEnglishName(frmMain &f, const Change &c)
     bool found = false;
     const bool ok = InTransaction([&](Database &db) {
         found = EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM VelmoEName WHERE Pro_ID=? AND EName=?"),
-                             {Module1::glProID, c.oldText}, {{QStringLiteral("EName"), c.newText}});
+                             {Module1::glProID, c.oldText}, {{schema::kENameColumn, c.newText}});
     });
     if (!ok)
         return;
@@ -79,43 +76,37 @@ void renameEnglishName(frmMain &f, const Change &c)
         return;
     }
     replaceSelected(f, c.newText);
-    ReplaceFirst(*f.lstENameList, c.oldText, c.newText);
+    ReplaceFirst(f.ENameList(), c.oldText, c.newText);
 }
 
 // Common name (tab 2) or manufacturer (tab 4): the product's one link is re-pointed.
-void changeSingleLink(frmMain &f, int tab, Change c)
+void changeSingleLink(EditView &f, int tab, Change c)
 {
     const bool common = tab == kTabCommName;
     bool found = false;
     const bool ok = InTransaction([&](Database &db) {
         c.newId = StoreValue(db, tab, c.newText, c.newId, true);
-        found = SetProductLink(db, common ? QStringLiteral("CommName_ID") : QStringLiteral("Manu_ID"),
+        found = SetProductLink(db, common ? schema::kCommNameID : schema::kManuID,
                                Module1::glProID, c.newId);
     });
     if (!ok)
         return;
-    if (common)
-        Module1::glCommNameID = c.newId;
+    SetLink(tab, c.newId);
     if (!found)
         Inform(common ? kProductLost : kProductNotFound);
     // The list holds the product's one value: afterwards exactly the new one,
     // also when it was empty or its entry was typed over.
-    f.cboSubject->Clear();
-    AppendAndSelect(*f.cboSubject, c.newText, c.newId);
-    if (common) {
-        f.txtCommName->setText(c.newText);
-    } else {
-        Module1::glManuID = c.newId;
-        f.txtManufacturer->setText(c.newText);
-    }
+    f.SubjectList().Clear();
+    AppendAndSelect(f.SubjectList(), c.newText, c.newId);
+    f.SetBox(common ? EditView::Box::CommonName : EditView::Box::Manufacturer, c.newText);
 }
 
 // The selected kind link of the product is re-pointed: the link is found by
 // the product and the selected entry's kind, so a product with several kinds
 // changes the one the user chose.
-void changeKind(frmMain &f, Change c)
+void changeKind(EditView &f, Change c)
 {
-    IListControl &list = *f.cboSubject;
+    IListControl &list = f.SubjectList();
     const int selected = list.ListIndex();
     const qint32 oldId = list.ItemData(selected);
     const QString linkSql = QStringLiteral("SELECT TOP 1 * FROM VelmoKinds WHERE Pro_ID=? AND MIMSKind_ID=?");
@@ -125,7 +116,7 @@ void changeKind(frmMain &f, Change c)
         if (!linked)
             return; // nothing to re-point, and no new kind is stored for it
         c.newId = StoreValue(db, kTabMIMS, c.newText, c.newId, Chinese(f));
-        EditFirstRow(db, linkSql, {Module1::glProID, oldId}, {{QStringLiteral("MIMSKind_ID"), c.newId}});
+        EditFirstRow(db, linkSql, {Module1::glProID, oldId}, {{schema::kMIMSKindID, c.newId}});
     });
     if (!ok)
         return;
@@ -137,48 +128,47 @@ void changeKind(frmMain &f, Change c)
     replaceSelected(f, c.newText);
     // The display's list shows one language (optMIMS): a namesake in the other
     // language stays as it is.
-    if (f.optMIMS[0]->isChecked() == Chinese(f))
-        ReplaceFirst(*f.lstMIMSList, c.oldText, c.newText);
+    if (f.ChineseCategoriesShown() == Chinese(f))
+        ReplaceFirst(f.MimsList(), c.oldText, c.newText);
 }
 
 // Tab 5: the contact fields belong to the agent company itself.
-void saveAgent(frmMain &f)
+void saveAgent(EditView &f)
 {
-    IListControl &list = *f.cboSubject;
+    IListControl &list = f.SubjectList();
     if (list.ListIndex() < 0 || Module1::glProID == 0)
         return;
     const qint32 agenId = list.ItemData(list.ListIndex());
-    static const char *const columns[5] = {"业务代理", "地址", "电话", "传呼", "手机"};
+    const QStringList boxes = f.AgentContacts();
     FieldValues contacts;
     for (int i = 0; i < 5; ++i)
-        contacts.append({QString::fromUtf8(columns[i]), f.txtAgecy[i]->text().trimmed()});
+        contacts.append({schema::kAgentContactColumns[i], boxes[i].trimmed()});
     // No row for the agent: nothing is written and nothing is said.
     if (InTransaction([&](Database &db) {
-            EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=?"), {agenId}, contacts);
+            EditFirstRow(db, schema::kAgentById, {agenId}, contacts);
         }))
-        f.cboDetail_Click(); // the display's block shows what is stored now
+        f.RefreshDetail(); // the display's block shows what is stored now
 }
 
 // Tab 6: the selected section of the selected dosage form.
-void saveSection(frmMain &f)
+void saveSection(EditView &f)
 {
-    IListControl &forms = *f.cboVelTypeList;
+    IListControl &forms = f.FormList();
     if (forms.ListIndex() < 0) {
         Inform(QStringLiteral("对不起!请先添加剂型!"));
         return;
     }
-    IListControl &sections = *f.cboSubject;
+    IListControl &sections = f.SubjectList();
     if (sections.ListIndex() < 0 || Module1::glProID == 0)
         return;
     const QString form = forms.List(forms.ListIndex());
     const QString section = sections.List(sections.ListIndex());
-    const QString text = f.txtComment->toPlainText().trimmed();
+    const QString text = f.SectionText().trimmed();
     // The caption names the column; a form without its row writes nothing and says nothing.
     if (InTransaction([&](Database &db) {
-            EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
-                         {Module1::glProID, form}, {{section, text}});
+            EditFirstRow(db, schema::kFormByName, {Module1::glProID, form}, {{section, text}});
         }))
-        f.cboDetail_Click(); // the display's section text shows what is stored now
+        f.RefreshDetail(); // the display's section text shows what is stored now
 }
 
 // The entry that already stands for the new value: its text equals the new
@@ -195,7 +185,7 @@ int sameEntry(const IListControl &list, int tab, const Change &c)
 
 } // namespace
 
-void UpdateRecord(frmMain &f)
+void UpdateRecord(EditView &f)
 {
     const int tab = f.SubjectTab();
     if (tab == kTabAgency) {
@@ -215,17 +205,17 @@ void UpdateRecord(frmMain &f)
     }
     const bool chinese = Chinese(f);
     Change c;
-    c.oldText = f.cboSubject->List(f.cboSubject->ListIndex());
-    const InputAnswer answer = RunInput({false, SubjectKey(tab, chinese), c.oldText});
+    c.oldText = f.SubjectList().List(f.SubjectList().ListIndex());
+    const InputAnswer answer = RunInput({false, SubjectOfTab(tab, chinese), c.oldText});
     c.newText = answer.sResult;
     c.newId = answer.lResultID;
     if (c.newText.isEmpty())
         return; // cancelled, or confirmed empty
 
     // The unchanged value ends silently, another entry's value is refused.
-    const int same = sameEntry(*f.cboSubject, tab, c);
+    const int same = sameEntry(f.SubjectList(), tab, c);
     if (same >= 0) {
-        if (same != f.cboSubject->ListIndex())
+        if (same != f.SubjectList().ListIndex())
             Inform(kAlreadyThere);
         return;
     }

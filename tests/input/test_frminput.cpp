@@ -404,7 +404,7 @@ private slots:
                 QTest::mouseClick(dlg->OKButton, Qt::LeftButton);
             }
         }, leftOpen);
-        const InputAnswer a = RunInput({create, QStringLiteral("CommName"), QStringLiteral("aspirin")});
+        const InputAnswer a = RunInput({create, Subject::CommName, QStringLiteral("aspirin")});
         QVERIFY(seen);
         QVERIFY2(!leftOpen, "the dialog did not close");
         QCOMPARE(a.sResult, result);
@@ -584,7 +584,7 @@ private slots:
             QVERIFY(dlg->isModal());
             dlg->CancelButton->click();
         }, leftOpen);
-        RunInput({true, QStringLiteral("Agent"), QString()});
+        RunInput({true, Subject::Agent, QString()});
         QVERIFY(!leftOpen);
         QCOMPARE(parent, &owner);
         QVERIFY2((centre - owner.frameGeometry().center()).manhattanLength() <= 4,
@@ -598,11 +598,11 @@ private slots:
             seen = r;
             return InputAnswer{QStringLiteral("x"), 5};
         });
-        const InputAnswer a = RunInput({false, QStringLiteral("Agent"), QStringLiteral("old")});
+        const InputAnswer a = RunInput({false, Subject::Agent, QStringLiteral("old")});
         SetInputRunner(previous);
         QCOMPARE(a.sResult, QStringLiteral("x"));
         QCOMPARE(a.lResultID, 5);
-        QCOMPARE(seen.sComment, QStringLiteral("Agent"));
+        QCOMPARE(seen.subject, Subject::Agent);
         QCOMPARE(seen.sResult, QStringLiteral("old"));
         QVERIFY(!seen.bCreate);
     }

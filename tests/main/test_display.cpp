@@ -1,7 +1,7 @@
 // The display column: names, categories, forms, manufacturer and the two
 // detail pages, for full, partial and missing data.
 
-#include "main/statements.h"
+#include "main/agentblock.h"
 #include "mainfixture.h"
 
 #include <QtTest>
@@ -154,7 +154,7 @@ void TestDisplay::noProductEmptiesTheColumnAndKeepsThePage()
     frmMain &w = *f.w;
     w.SelectDetailPage(kPageOther);
     QVERIFY(!w.txtManufacturer->text().isEmpty()); // the first product has a manufacturer
-    Module1::glProID = 0;
+    Module1::ClearProduct();
     w.LoadProductInfo();
     QCOMPARE(w.txtProName->text(), QString());
     QCOMPARE(w.txtCommName->text(), QString());
@@ -170,9 +170,7 @@ void TestDisplay::unknownProductShowsOnlyWhatItsOtherIdsName()
 {
     MainFixture f;
     frmMain &w = *f.w;
-    Module1::glProID = 99;
-    Module1::glCommNameID = 2;
-    Module1::glManuID = 2;
+    Module1::SetProduct(99, 2, 2);
     w.LoadProductInfo();
     QCOMPARE(w.txtProName->text(), QString());
     QCOMPARE(w.txtCommName->text(), QStringLiteral("布洛芬"));
@@ -191,7 +189,7 @@ void TestDisplay::sectionLookupFailureIsReportedAndKeepsTheText()
     w.cboDetailList->AddItem(QStringLiteral("不是栏目"));
     w.cboDetailList->SetListIndex(w.cboDetailList->NewIndex());
     QCOMPARE(f.msgs.count(), 1);
-    QCOMPARE(f.msgs.last().icon(), int(vbInformation));
+    QCOMPARE(f.msgs.last().icon(), int(vbExclamation)); // every failure has the one icon
     QCOMPARE(f.msgs.last().title, kAppTitle);
     QVERIFY(!f.msgs.last().prompt.isEmpty());
     QCOMPARE(shown(w.txtDetail), QStringLiteral("阿莫西林 0.25g"));
@@ -242,7 +240,7 @@ void TestDisplay::noConnectionKeepsTheColumnAndReportsSectionChoices()
 
     w.cboDetailList->SetListIndex(1);
     QCOMPARE(f.msgs.count(), 1);
-    QCOMPARE(f.msgs.last().icon(), int(vbInformation));
+    QCOMPARE(f.msgs.last().icon(), int(vbExclamation)); // every failure has the one icon
     QCOMPARE(f.msgs.last().prompt, QStringLiteral("数据库没有打开。"));
     QCOMPARE(shown(w.txtDetail), section);
 
@@ -254,7 +252,7 @@ void TestDisplay::noConnectionKeepsTheColumnAndReportsSectionChoices()
     QCOMPARE(w.txtManufacturer->text(), QStringLiteral("华北制药"));
     QVERIFY(f.msgs.count() > 0);
     for (const ShownMessage &m : f.msgs.shown)
-        QVERIFY(m.prompt.startsWith(QStringLiteral("数据库没有打开")));
+        QVERIFY2(m.prompt.contains(QStringLiteral("数据库没有打开")), qPrintable(m.prompt));
 }
 
 QTEST_MAIN(TestDisplay)

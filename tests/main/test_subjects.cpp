@@ -21,7 +21,10 @@ private slots:
     void vanishedProductIsReportedAndRemoved();
     void languageOptionRefillsTheTabAndMimsOptionOnlyTheCategories();
     void emptyDatabaseShowsEmptyLists();
-    void picksWithoutAConnectionChangeNothing();
+    void picksWithoutAConnectionEmptyTheEditors();
+    void failedAgentLookupSavesNoContactsOfTheAgentBefore();
+    void unreadableProductShowsNothingOfTheProductBefore_data();
+    void unreadableProductShowsNothingOfTheProductBefore();
     void unreadableListLeavesNoEntriesOfTheTabBefore();
 };
 
@@ -248,28 +251,96 @@ void TestSubjects::emptyDatabaseShowsEmptyLists()
     QCOMPARE(f.msgs.count(), 0);
 }
 
-void TestSubjects::picksWithoutAConnectionChangeNothing()
+void TestSubjects::picksWithoutAConnectionEmptyTheEditors()
 {
-    // A compaction whose reopening failed leaves no connection; the editing
-    // panels then keep what they show.
+    // A compaction whose reopening failed leaves no connection: a pick says
+    // so, and the editing panel shows no record's text instead of the one
+    // before, with no entry selected for 保存 to write to.
     MainFixture f;
     frmMain &w = *f.w;
     w.SelectSubjectTab(kTabAgency);
-    const QString agent = w.txtAgecy[0]->text();
-    QVERIFY(!agent.isEmpty());
+    QVERIFY(!w.txtAgecy[0]->text().isEmpty());
     Module1::gDB.reset();
     w.cboSubject->SetListIndex(0);
-    QCOMPARE(w.txtAgecy[0]->text(), agent);
+    QCOMPARE(f.msgs.count(), 1);
+    QCOMPARE(f.msgs.last().prompt, QStringLiteral("无法读取所选代理商的联系信息:\r\n数据库没有打开。"));
+    QCOMPARE(f.msgs.last().style, int(vbOKOnly | vbExclamation));
+    for (QLineEdit *box : w.txtAgecy)
+        QCOMPARE(box->text(), QString());
+    QCOMPARE(w.cboSubject->ListIndex(), -1);
 
     Module1::gDB = f.db.open();
     w.SelectSubjectTab(kTabResult);
-    const QString section = w.txtComment->toPlainText();
-    QVERIFY(!section.isEmpty());
+    QVERIFY(!w.txtComment->toPlainText().isEmpty());
     Module1::gDB.reset();
-    w.cboSubject->SetListIndex(1);
+    f.msgs.clear();
     w.cboVelTypeList->SetListIndex(1);
-    QCOMPARE(w.txtComment->toPlainText(), section);
-    QCOMPARE(f.msgs.count(), 0);
+    QCOMPARE(f.msgs.count(), 1);
+    QCOMPARE(f.msgs.last().prompt, QStringLiteral("无法读取所选剂型的内容:\r\n数据库没有打开。"));
+    QCOMPARE(w.txtComment->toPlainText(), QString());
+    QCOMPARE(w.cboSubject->ListIndex(), -1);
+}
+
+void TestSubjects::failedAgentLookupSavesNoContactsOfTheAgentBefore()
+{
+    // Product 1 gets a second agent, one whose contact columns are Null.
+    MainFixture f;
+    frmMain &w = *f.w;
+    f.db.execute(QStringLiteral("INSERT INTO VelAgencies (Pro_ID, Agen_ID) VALUES (1, 2)"));
+    w.SelectSubjectTab(kTabAgency);
+    QCOMPARE(Entries(*w.cboSubject), (QStringList{"康达医药", "远华代理"}));
+    QCOMPARE(w.txtAgecy[0]->text(), QStringLiteral("王明"));
+
+    // Another program holds the table away while the second agent is picked.
+    f.db.execute(QStringLiteral("ALTER TABLE AgentCompany RENAME TO AgentCompanyAway"));
+    w.cboSubject->SetListIndex(1);
+    QCOMPARE(f.msgs.count(), 1);
+    QCOMPARE(f.msgs.last().icon(), int(vbExclamation));
+    QVERIFY(f.msgs.last().prompt.startsWith(QStringLiteral("无法读取所选代理商的联系信息:\r\nSQL 语句执行失败")));
+    for (QLineEdit *box : w.txtAgecy)
+        QCOMPARE(box->text(), QString());
+
+    // Back in place, 保存 must not give the second agent the first one's contacts.
+    f.db.execute(QStringLiteral("ALTER TABLE AgentCompanyAway RENAME TO AgentCompany"));
+    w.cmdSave->click();
+    for (const char *column : {"业务代理", "地址", "电话", "传呼", "手机"})
+        QCOMPARE(f.db.scalar(QStringLiteral("SELECT %1 FROM AgentCompany WHERE Agen_ID=2").arg(QString::fromUtf8(column))),
+                 QVariant());
+}
+
+void TestSubjects::unreadableProductShowsNothingOfTheProductBefore_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QList<qint32>>("ids");
+    QTest::addColumn<QString>("failed");
+    using L = QList<qint32>;
+    // The product row itself: no product is current, none of the ids of the one before stays.
+    QTest::newRow("product row") << "ProductName" << L{0, 0, 0} << "无法读取所选商品的信息:";
+    // Its names: the product is current, its column shows nothing of product 1's.
+    QTest::newRow("common name") << "CommonNames" << L{2, 2, 2} << "无法读取当前商品的名称:";
+    QTest::newRow("manufacturer") << "Manufacturer" << L{2, 2, 2} << "无法读取当前商品的名称:";
+}
+
+void TestSubjects::unreadableProductShowsNothingOfTheProductBefore()
+{
+    QFETCH(QString, table);
+    QFETCH(QList<qint32>, ids);
+    QFETCH(QString, failed);
+    MainFixture f;
+    frmMain &w = *f.w;
+    QCOMPARE(w.txtCommName->text(), QStringLiteral("阿莫西林"));
+    f.db.execute(QStringLiteral("ALTER TABLE %1 RENAME TO Away").arg(table));
+    w.cboSubject->SetListIndex(1);
+
+    QCOMPARE(f.msgs.count(), 1);
+    QCOMPARE(f.msgs.last().style, int(vbOKOnly | vbExclamation));
+    QCOMPARE(f.msgs.last().title, kAppTitle);
+    QVERIFY2(f.msgs.last().prompt.startsWith(failed + QStringLiteral("\r\nSQL 语句执行失败")),
+             qPrintable(f.msgs.last().prompt));
+    QCOMPARE((QList<qint32>{Module1::glProID, Module1::glCommNameID, Module1::glManuID}), ids);
+    for (QLineEdit *box : {w.txtProName, w.txtCommName, w.txtManufacturer})
+        QCOMPARE(box->text(), QString());
+    QCOMPARE(w.lstENameList->ListCount() + w.lstMIMSList->ListCount() + w.cboTypeList->ListCount(), 0);
 }
 
 void TestSubjects::unreadableListLeavesNoEntriesOfTheTabBefore()

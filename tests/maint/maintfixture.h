@@ -20,6 +20,8 @@ namespace velmora::test {
 
 // The style of the program's information boxes.
 const int kInfo = vbOKOnly | vbInformation;
+// A failure the database reports, shown as every handler shows one.
+const int kFailure = vbOKOnly | vbExclamation;
 
 // Answers the input dialog from a queue and records what was asked. With an
 // empty queue the real dialog runs.

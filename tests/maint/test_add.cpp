@@ -108,7 +108,7 @@ private slots:
 
         QCOMPARE(Shown(fx.msgs), QString());
         QCOMPARE(fx.input.asked.size(), 1);
-        QCOMPARE(fx.input.asked[0].sComment, key);
+        QCOMPARE(SubjectKey(fx.input.asked[0].subject), key);
         QVERIFY(fx.input.asked[0].bCreate);
         QVERIFY(fx.input.asked[0].sResult.isEmpty()); // nothing preset
         QCOMPARE(fx.count(check, params), 1);
@@ -306,7 +306,7 @@ private slots:
         fx.w->cmdAdd->click();
 
         QCOMPARE(fx.msgs.count(), 1);
-        QCOMPARE(fx.msgs.last().style, kInfo);
+        QCOMPARE(fx.msgs.last().style, kFailure);
         QVERIFY2(fx.msgs.last().prompt.contains("写入被拒绝"), qPrintable(fx.msgs.last().prompt));
         QCOMPARE(fx.totalRows(), before);
         QCOMPARE(Joined(*fx.w->cboSubject) + "/" + Joined(*fx.w->cboVelTypeList), listsBefore);

@@ -101,7 +101,7 @@ private slots:
         fx.w->cmdClear->click();
 
         QCOMPARE(fx.msgs.count(), 2);
-        QCOMPARE(fx.msgs.shown[1].style, vbOKOnly | vbInformation);
+        QCOMPARE(fx.msgs.shown[1].style, kFailure);
         QVERIFY(fx.msgs.shown[1].prompt.contains("代理关系被锁定"));
         QCOMPARE(fx.totalRows(), before);
         QCOMPARE(fx.w->cboSubject->ListCount(), 3);

@@ -195,7 +195,7 @@ private slots:
         fx.w->cmdDel->click();
 
         QCOMPARE(fx.msgs.count(), 2);
-        QCOMPARE(fx.msgs.shown[1].style, kInfo);
+        QCOMPARE(fx.msgs.shown[1].style, kFailure);
         QVERIFY2(fx.msgs.shown[1].prompt.contains("商品被锁定"), qPrintable(fx.msgs.shown[1].prompt));
         QCOMPARE(fx.totalRows(), before);
         QCOMPARE(fx.value(kProductRows), QStringLiteral("7"));

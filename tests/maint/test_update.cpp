@@ -93,7 +93,7 @@ private slots:
 
         QCOMPARE(Shown(fx.msgs), QString());
         QCOMPARE(fx.input.asked.size(), 1);
-        QCOMPARE(fx.input.asked[0].sComment, key);
+        QCOMPARE(SubjectKey(fx.input.asked[0].subject), key);
         QCOMPARE(fx.input.asked[0].sResult, entry);
         QVERIFY(!fx.input.asked[0].bCreate);
         QCOMPARE(fx.value(check), expect);
@@ -330,7 +330,7 @@ private slots:
         fx.w->cmdSave->click();
 
         QCOMPARE(fx.msgs.count(), 1);
-        QCOMPARE(fx.msgs.last().style, kInfo);
+        QCOMPARE(fx.msgs.last().style, kFailure);
         QVERIFY2(fx.msgs.last().prompt.contains("记录被锁定"), qPrintable(fx.msgs.last().prompt));
         QCOMPARE(fx.totalRows(), before);
         QCOMPARE(fx.value(check), expect);
