@@ -21,7 +21,7 @@ namespace velmora {
 namespace {
 
 // A label captions the control after it: the control's accessible name is the
-// caption without its access key and colon.
+// caption as shown (the access key as "(F)"), without its colon.
 void labelFor(QLabel *label, QWidget *control)
 {
     label->setBuddy(control);

@@ -5,6 +5,7 @@
 
 #include "db/fulltext.h"
 #include "db/module1.h"
+#include "db/statements.h"
 #include "db/errorbox.h"
 #include "main/frmsearch.h"
 
@@ -40,34 +41,57 @@ void frmMain::ShowSearchHit(const SectionHit &hit, const QString &queryText)
     Guarded([&] { showHit(hit, queryText); });
 }
 
-// A hit found before the catalogue changed may name a product or form that is gone.
+namespace {
+
+bool exists(const QString &sql, const Params &params)
+{
+    auto rs = Module1::Db().OpenRecordset(sql, params, dbReadOnly);
+    const bool found = !rs->Eof();
+    rs->Close();
+    return found;
+}
+
+int entryOf(const IListControl &list, qint64 proId)
+{
+    for (int i = 0; i < list.ListCount(); ++i)
+        if (list.ItemData(i) == proId)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 void frmMain::showHit(const SectionHit &hit, const QString &queryText)
 {
+    // A hit found before the catalogue changed may name a product or form that
+    // is gone: that is told before anything changes.
+    const DbError productGone(ErrorKind::Other,
+                              QStringLiteral("找不到商品“%1”,它可能已被删除。请重新检索。").arg(hit.productName));
+    const DbError formGone(ErrorKind::Other, QStringLiteral("商品“%1”已没有剂型“%2”,它可能已被修改。请重新检索。")
+                                                 .arg(hit.productName, hit.form));
+    if (!exists(schema::kProductById, {hit.proId}))
+        throw productGone;
+    if (!exists(schema::kFormByName, {hit.proId, hit.form}))
+        throw formGone;
+
     // The 商品名 tab lists every product in both modes, and picking there is how
-    // a product becomes current; the mode stays as it is. Other tabs list a
-    // product's own values (maintenance) or values of all products (query).
+    // a product becomes current; the mode stays as it is. (The other tabs list a
+    // product's own values in maintenance mode, or values of all products.)
     if (!optLanguage[0]->isChecked())
         optLanguage[0]->setChecked(true);
-    if (SubjectTab() != kTabVelName)
+    // A list filled before the product was added is filled again.
+    if (SubjectTab() != kTabVelName || entryOf(*cboSubject, hit.proId) < 0)
         SelectSubjectTab(kTabVelName);
-    int entry = -1;
-    for (int i = 0; i < cboSubject->ListCount() && entry < 0; ++i)
-        if (cboSubject->ItemData(i) == hit.proId)
-            entry = i;
+    const int entry = entryOf(*cboSubject, hit.proId);
     if (entry < 0)
-        throw DbError(ErrorKind::Other,
-                      QStringLiteral("找不到商品“%1”,它可能已被删除。请重新检索。").arg(hit.productName));
+        throw productGone;
     cboSubject->SetListIndex(entry);
     if (Module1::glProID != hit.proId)
         return; // the lookup failed and said why
 
-    int form = -1;
-    for (int i = 0; i < cboTypeList->ListCount() && form < 0; ++i)
-        if (cboTypeList->List(i) == hit.form)
-            form = i;
+    const int form = cboTypeList->FindExact(hit.form);
     if (form < 0)
-        throw DbError(ErrorKind::Other, QStringLiteral("商品“%1”已没有剂型“%2”,它可能已被修改。请重新检索。")
-                                            .arg(hit.productName, hit.form));
+        throw formGone;
     cboTypeList->SetListIndex(form); // cboType has no click handling: the section choice below reads it
     SelectDetailPage(kPageOther);
     if (hit.section < 0 || hit.section >= cboDetailList->ListCount())
