@@ -6,6 +6,7 @@
 #include "main/searchresults.h"
 #include "widgets/twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,6 +33,13 @@ void labelFor(QLabel *label, QWidget *control)
     if (auto *combo = qobject_cast<QComboBox *>(control))
         combo->view()->setAccessibleName(name);
 }
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 template <typename W>
 W *named(W *widget, const char *name)
@@ -60,7 +68,7 @@ frmSearch::frmSearch(QWidget *parent, int pageSize) : QWidget(parent, Qt::Window
     labelFor(lblSection, cboSection);
 
     cmdFind = named(new QPushButton(QStringLiteral("检索(&S)"), this), "cmdFind");
-    cmdFind->setAutoDefault(false);
+    cmdFind->setAutoDefault(true); // Enter presses it when it has the focus
 
     lblResults = named(new QLabel(QStringLiteral("检索结果(&R):"), this), "lblResults");
     lblCount = named(new QLabel(this), "lblCount");
@@ -133,7 +141,11 @@ void frmSearch::cmdFind_Click()
         return;
     }
     const SearchQuery query{text, cboSection->currentIndex() - 1};
-    if (!Guarded(QStringLiteral("无法检索:"), [&] { results_->Search(query); }))
+    // The first search after many writes indexes the queued sections first.
+    if (!Guarded(QStringLiteral("无法检索:"), [&] {
+            const WaitCursor wait; // gone before a failure is shown
+            results_->Search(query);
+        }))
         return;
     showCount();
     if (results_->rowCount() > 0)

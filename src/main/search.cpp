@@ -89,7 +89,11 @@ void frmMain::showHit(const SectionHit &hit, const QString &queryText)
     if (Module1::glProID != hit.proId)
         return; // the lookup failed and said why
 
-    const int form = cboTypeList->FindExact(hit.form);
+    int form = cboTypeList->FindExact(hit.form);
+    if (form < 0) { // a form added since the column was shown
+        LoadProductInfo();
+        form = cboTypeList->FindExact(hit.form);
+    }
     if (form < 0)
         throw formGone;
     cboTypeList->SetListIndex(form); // cboType has no click handling: the section choice below reads it

@@ -144,8 +144,8 @@ void TestSearch::hitsAndCount()
 
     // Another section choice searches again with the same text.
     if (section.isEmpty() && !expected.isEmpty()) {
-        s.cboSection->setCurrentIndex(int(kSectionCaptions.indexOf(QStringLiteral("储藏"))) + 1);
-        s.cboSection_Click();
+        QTest::keyClick(s.cboSection, Qt::Key_End); // the last section, 理化特性
+        QCOMPARE(s.cboSection->currentText(), kSectionCaptions.last());
         QCOMPARE(rows(s), QStringList());
         QCOMPARE(s.lblCount->text(), QStringLiteral("共 0 处"));
     }
