@@ -1,6 +1,7 @@
 #include "compact.h"
 
 #include "closequietly.h"
+#include "fulltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,10 +166,15 @@ QString Compaction::writeCopy(Database &source)
 {
     try {
         const QStringList tables = source.TableDefs();
+        const bool renumbered = ExportRenumbersSections(source);
         source.ExportCopy(tmp_);
         if (!ops_.exists(tmp_))
             return QStringLiteral("没有生成压缩文件 %1").arg(shown(tmp_));
         std::unique_ptr<Database> copy = OpenDatabase(tmp_, password_);
+        // The copy numbers the dosage forms anew where rows were deleted, and
+        // the index finds sections by those numbers.
+        if (renumbered)
+            RebuildSectionIndex(*copy);
         const QStringList copied = copy->TableDefs();
         copy->Close();
         if (copied != tables)

@@ -68,5 +68,8 @@ void PrepareSectionIndex(Database &db);
 void IndexQueuedSections(Database &db);
 // Drops and rebuilds the whole index from DosageStyle, in one transaction.
 void RebuildSectionIndex(Database &db);
+// True when a copy made by Database::ExportCopy numbers the DosageStyle rows
+// differently from db (rows were deleted), so the copy's index must be rebuilt.
+bool ExportRenumbersSections(Database &db);
 
 } // namespace velmora
