@@ -33,12 +33,10 @@ void addSections(Database &db)
                {3, "片剂", "维生素C 100mg"});
 }
 
+// The sections are written after the database (and its index) was made: the
+// search indexes them as any later write.
 struct SearchFixture : MainFixture {
-    SearchFixture()
-    {
-        addSections(Module1::Db());
-        PrepareSectionIndex(Module1::Db());
-    }
+    SearchFixture() { addSections(Module1::Db()); }
 
     // The window as Ctrl+F opens it.
     frmSearch &open()
@@ -270,7 +268,7 @@ void TestSearch::choosingAHitShowsItInTheMainWindow()
     QCOMPARE(Module1::glProID, 1);
     QCOMPARE(w.cboTypeList->Text(), QStringLiteral("胶囊"));
     QCOMPARE(w.cboDetailList->Text(), QStringLiteral("禁忌"));
-    QCOMPARE(markedInDetail(w), (QStringList{"孕妇", "慎用"}));
+    QCOMPARE(markedInDetail(w), QStringList{"孕妇慎用"}); // terms side by side: one mark
     // Another section shows its text without marks.
     w.cboDetailList->SetListIndex(int(kSectionCaptions.indexOf(QStringLiteral("注意事项"))));
     QCOMPARE(w.txtDetail->toPlainText(), QStringLiteral("用药期间注意过敏反应。"));
