@@ -157,6 +157,10 @@ void createAndIndexAll(Database &db)
         db.Execute(sql);
     for (const QString &sql : createStatements())
         db.Execute(sql);
+    // The index's segments are merged as they grow: a larger page cache (64 MB)
+    // keeps that work in memory instead of reading back what was just written.
+    const QVariant cache = scalar(db, QStringLiteral("PRAGMA cache_size"));
+    db.Execute(QStringLiteral("PRAGMA cache_size = -65536"));
     Batch batch(db, 1);
     std::unique_ptr<Recordset> rs = db.OpenRecordset(
         QStringLiteral("SELECT rowid, %1 FROM DosageStyle").arg(sectionColumns(QString())), {}, dbReadOnly);
@@ -164,6 +168,7 @@ void createAndIndexAll(Database &db)
         batch.addRow(*rs);
     rs->Close();
     batch.flush();
+    db.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(cache.toLongLong()));
     db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(kIndexVersion));
 }
 
@@ -338,14 +343,13 @@ void RebuildSectionIndex(Database &db)
     t.Commit();
 }
 
-bool ExportRenumbersSections(Database &db)
+QString SectionRowsSignature(Database &db)
 {
     if (!db.TableDefs().contains(schema::kDosageStyle))
-        return false;
+        return QString();
     std::unique_ptr<Recordset> rs =
-        db.OpenRecordset(QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM DosageStyle"), {}, dbReadOnly);
-    const qint64 count = rs->Value(0).toLongLong();
-    return count > 0 && (rs->Value(1).toLongLong() != 1 || rs->Value(2).toLongLong() != count);
+        db.OpenRecordset(QStringLiteral("SELECT count(*), total(rowid) FROM DosageStyle"), {}, dbReadOnly);
+    return rs->Value(0).toString() + QLatin1Char(' ') + QString::number(rs->Value(1).toDouble(), 'f', 0);
 }
 
 } // namespace velmora
