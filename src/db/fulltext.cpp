@@ -209,7 +209,8 @@ QString hitText()
 }
 
 // FROM and WHERE of the hits h (form_row, section) joined to their rows d (and
-// their products p, withProduct), with the values to bind, in order.
+// their products p, withProduct), with the values to bind, in order. Without
+// products and one-character terms, the index's hits alone.
 QString hitsFrom(const Plan &plan, Params &params, bool withProduct)
 {
     QString hits;
@@ -242,6 +243,9 @@ QString hitsFrom(const Plan &plan, Params &params, bool withProduct)
         }
         hits = selects.join(QStringLiteral(" UNION ALL "));
     }
+    // Counting index hits needs no row: every listed document is a row's section.
+    if (!withProduct && filters.isEmpty() && !plan.phrases.isEmpty())
+        return QStringLiteral(" FROM (%1) AS h").arg(hits);
     QString from = QStringLiteral(" FROM (%1) AS h INNER JOIN DosageStyle AS d ON d.rowid = h.form_row").arg(hits);
     if (withProduct)
         from += QStringLiteral(" LEFT JOIN ProductName AS p ON p.Pro_ID = d.Pro_ID");
