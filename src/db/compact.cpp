@@ -166,14 +166,14 @@ QString Compaction::writeCopy(Database &source)
 {
     try {
         const QStringList tables = source.TableDefs();
-        const bool renumbered = ExportRenumbersSections(source);
+        const QString rows = SectionRowsSignature(source);
         source.ExportCopy(tmp_);
         if (!ops_.exists(tmp_))
             return QStringLiteral("没有生成压缩文件 %1").arg(shown(tmp_));
         std::unique_ptr<Database> copy = OpenDatabase(tmp_, password_);
-        // The copy numbers the dosage forms anew where rows were deleted, and
-        // the index finds sections by those numbers.
-        if (renumbered)
+        // The index finds sections by row number: a copy that numbered the
+        // dosage forms anew gets its index rebuilt.
+        if (SectionRowsSignature(*copy) != rows)
             RebuildSectionIndex(*copy);
         const QStringList copied = copy->TableDefs();
         copy->Close();

@@ -157,6 +157,10 @@ void createAndIndexAll(Database &db)
         db.Execute(sql);
     for (const QString &sql : createStatements())
         db.Execute(sql);
+    // The index's segments are merged as they grow: a larger page cache (64 MB)
+    // keeps that work in memory instead of reading back what was just written.
+    const QVariant cache = scalar(db, QStringLiteral("PRAGMA cache_size"));
+    db.Execute(QStringLiteral("PRAGMA cache_size = -65536"));
     Batch batch(db, 1);
     std::unique_ptr<Recordset> rs = db.OpenRecordset(
         QStringLiteral("SELECT rowid, %1 FROM DosageStyle").arg(sectionColumns(QString())), {}, dbReadOnly);
@@ -164,6 +168,7 @@ void createAndIndexAll(Database &db)
         batch.addRow(*rs);
     rs->Close();
     batch.flush();
+    db.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(cache.toLongLong()));
     db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(kIndexVersion));
 }
 
@@ -204,7 +209,8 @@ QString hitText()
 }
 
 // FROM and WHERE of the hits h (form_row, section) joined to their rows d (and
-// their products p, withProduct), with the values to bind, in order.
+// their products p, withProduct), with the values to bind, in order. Without
+// products and one-character terms, the index's hits alone.
 QString hitsFrom(const Plan &plan, Params &params, bool withProduct)
 {
     QString hits;
@@ -237,6 +243,9 @@ QString hitsFrom(const Plan &plan, Params &params, bool withProduct)
         }
         hits = selects.join(QStringLiteral(" UNION ALL "));
     }
+    // Counting index hits needs no row: every listed document is a row's section.
+    if (!withProduct && filters.isEmpty() && !plan.phrases.isEmpty())
+        return QStringLiteral(" FROM (%1) AS h").arg(hits);
     QString from = QStringLiteral(" FROM (%1) AS h INNER JOIN DosageStyle AS d ON d.rowid = h.form_row").arg(hits);
     if (withProduct)
         from += QStringLiteral(" LEFT JOIN ProductName AS p ON p.Pro_ID = d.Pro_ID");
@@ -338,14 +347,13 @@ void RebuildSectionIndex(Database &db)
     t.Commit();
 }
 
-bool ExportRenumbersSections(Database &db)
+QString SectionRowsSignature(Database &db)
 {
     if (!db.TableDefs().contains(schema::kDosageStyle))
-        return false;
+        return QString();
     std::unique_ptr<Recordset> rs =
-        db.OpenRecordset(QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM DosageStyle"), {}, dbReadOnly);
-    const qint64 count = rs->Value(0).toLongLong();
-    return count > 0 && (rs->Value(1).toLongLong() != 1 || rs->Value(2).toLongLong() != count);
+        db.OpenRecordset(QStringLiteral("SELECT count(*), total(rowid) FROM DosageStyle"), {}, dbReadOnly);
+    return rs->Value(0).toString() + QLatin1Char(' ') + QString::number(rs->Value(1).toDouble(), 'f', 0);
 }
 
 } // namespace velmora

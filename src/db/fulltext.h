@@ -68,8 +68,10 @@ void PrepareSectionIndex(Database &db);
 void IndexQueuedSections(Database &db);
 // Drops and rebuilds the whole index from DosageStyle, in one transaction.
 void RebuildSectionIndex(Database &db);
-// True when a copy made by Database::ExportCopy numbers the DosageStyle rows
-// differently from db (rows were deleted), so the copy's index must be rebuilt.
-bool ExportRenumbersSections(Database &db);
+// The count and sum of the DosageStyle row numbers, which the index refers to.
+// A copy of the database (Database::ExportCopy) may number the rows anew,
+// 1, 2, ... in their order; it then has another signature and its index must
+// be rebuilt.
+QString SectionRowsSignature(Database &db);
 
 } // namespace velmora
