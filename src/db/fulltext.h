@@ -18,8 +18,10 @@
 namespace velmora {
 
 // What the user asked for: terms separated by white space must all occur (AND), a
-// "quoted phrase" must occur as written, Latin letters ignore case. section is an
-// index into kSectionCaptions, or -1 for all eleven sections.
+// "quoted phrase" (or “中文引号”) must occur as written, letters ignore case (as the
+// program's LIKE: a hit is a section where LIKE '*term*' holds for every term).
+// section is an index into kSectionCaptions, or -1 for all eleven sections.
+// Terms of one character are checked on the text (a scan when all are).
 struct SearchQuery {
     QString text;
     int section = -1;
@@ -51,7 +53,8 @@ class FullTextSearch {
 public:
     explicit FullTextSearch(Database &db);
 
-    // Number of hits of the query (sections that hold every term). Indexes queued rows first.
+    // Number of hits of the query (sections that hold every term). Indexes queued rows
+    // first. Both throw DbError for a bad query (see SearchTerms) or section.
     int Count(const SearchQuery &query);
     // Hits [offset, offset + limit) in a stable order: trade name (pinyin order),
     // dosage form, then section order. Indexes queued rows first.
