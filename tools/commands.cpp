@@ -5,6 +5,7 @@
 
 #include "db/compact.h"
 #include "db/engine.h"
+#include "db/fulltext.h"
 #include "db/schema.h"
 #include "db/settings.h"
 
@@ -26,7 +27,8 @@ namespace {
 
 const char kUsageLine[] =
     "用法: velmora-db create [--demo] FILE | sql FILE STATEMENT [VALUE...] | compact FILE | check FILE"
-    " | rekey FILE | import OLD NEW (velmora-db --help 查看说明)";
+    " | rekey FILE | import OLD NEW | reindex FILE | search FILE QUERY [--section 栏目]"
+    " (velmora-db --help 查看说明)";
 
 const char kHelp[] =
     "velmora-db — Velmora 药品数据库工具\n"
@@ -52,6 +54,13 @@ const char kHelp[] =
     "      把旧版 Access (Jet) 格式的药品数据库 OLD.mdb 转换为本程序的新数据库 NEW.mdb,\n"
     "      原有编号不变; 输出每个表读出和写入的行数及发现的不一致数据。\n"
     "      NEW.mdb 已存在时拒绝执行; 失败时不留下任何文件, OLD.mdb 从不改动。\n"
+    "  velmora-db reindex FILE\n"
+    "      重建 FILE 中十一个栏目 (成份、适应症等) 的全文检索索引。\n"
+    "  velmora-db search FILE QUERY [--section 栏目]\n"
+    "      在各剂型的十一个栏目中查找 QUERY, 每个命中的栏目输出一行:\n"
+    "      Pro_ID、剂型、栏目名称和一段摘录, 以制表符分隔。QUERY 中以空白分隔的\n"
+    "      各词都须出现, 用双引号括起的短语须原样出现, 英文字母不分大小写。\n"
+    "      --section 只查一个栏目, 如 --section 禁忌。\n"
     "\n"
     "其它命令的密码取自环境变量 VELMORA_DB_PASSWORD, 否则取程序目录下 velmora.ini 的\n"
     "[Database] Password, 否则使用默认密码。成功时退出码为 0, 失败时为 1。\n";
@@ -151,6 +160,7 @@ int Create(const QStringList &args)
         if (demo) {
             Transaction trans(*db);
             products = InsertDemoCatalogue(*db);
+            IndexQueuedSections(*db);
             trans.Commit();
         }
         db->Close();
@@ -228,7 +238,7 @@ int Check(const QStringList &args)
         return Fail(QStringLiteral("数据库完整性检查未能完成, 文件可能已损坏: %1").arg(e.description()));
     }
     if (!problems.isEmpty())
-        return Fail(QStringLiteral("数据库完整性检查发现问题: %1").arg(problems.join(QStringLiteral("; "))));
+        return Fail(QStringLiteral("数据库完整性检查发现问题, 文件已损坏: %1").arg(problems.join(QStringLiteral("; "))));
     // A sound file is still no use to the program without its tables.
     const QStringList missing = MissingTables(*db);
     if (!missing.isEmpty())
@@ -302,6 +312,52 @@ int Rekey(const QStringList &args)
     return 0;
 }
 
+int Reindex(const QStringList &args)
+{
+    if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
+        return UsageError();
+    std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
+    RebuildSectionIndex(*db);
+    db->Close();
+    Print(stdout, QStringLiteral("已重建数据库 %1 的全文检索索引。\n").arg(args[0]));
+    return 0;
+}
+
+int Search(const QStringList &args)
+{
+    QStringList plain;
+    SearchQuery query;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--section")) {
+            if (i + 1 >= args.size())
+                return UsageError();
+            query.section = int(kSectionCaptions.indexOf(args[++i]));
+            if (query.section < 0)
+                return Fail(QStringLiteral("没有名为“%1”的栏目。栏目有: %2")
+                                .arg(args[i], kSectionCaptions.join(QStringLiteral("、"))));
+        } else {
+            plain << args[i];
+        }
+    }
+    if (plain.size() != 2)
+        return UsageError();
+    query.text = plain[1];
+    std::unique_ptr<Database> db = OpenDatabase(plain[0], Password());
+    FullTextSearch search(*db);
+    const int pageSize = 500;
+    for (int offset = 0;; offset += pageSize) {
+        const QVector<SectionHit> page = search.Page(query, offset, pageSize);
+        for (const SectionHit &hit : page)
+            Print(stdout, QStringLiteral("%1\t%2\t%3\t%4\n")
+                              .arg(hit.proId)
+                              .arg(CellText(hit.form), kSectionCaptions[hit.section], CellText(hit.snippet)));
+        if (page.size() < pageSize)
+            break;
+    }
+    db->Close();
+    return 0;
+}
+
 } // namespace
 
 int Run(const QStringList &args)
@@ -327,6 +383,10 @@ int Run(const QStringList &args)
             return Rekey(rest);
         if (command == QLatin1String("import"))
             return Import(rest);
+        if (command == QLatin1String("reindex"))
+            return Reindex(rest);
+        if (command == QLatin1String("search"))
+            return Search(rest);
     } catch (const DbError &e) {
         return Fail(e.description());
     } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include "db/engine.h"
+#include "db/fulltext.h"
 #include "db/schema.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ namespace velmora::bench {
 const char kBenchPassword[] = "bench-catalogue";
 
 namespace {
-const int kGeneratorVersion = 1; // raise when the generated content changes
+const int kGeneratorVersion = 2; // raise when the generated content changes
 }
 
 namespace {
@@ -268,12 +269,14 @@ sqlite3 *OpenRaw(const QString &path)
     return db;
 }
 
-QString CachedCatalogue(int products, double *seconds)
+QString CachedCatalogue(int products, double *seconds, double *indexSeconds)
 {
     // The generator's version is part of the name: a changed generator makes new files.
     const QString path = QDir(CacheDir()).filePath(QStringLiteral("cat-%1-v%2.mdb").arg(products).arg(kGeneratorVersion));
     if (seconds)
         *seconds = 0;
+    if (indexSeconds)
+        *indexSeconds = 0;
     if (QFileInfo::exists(path))
         return path;
 
@@ -297,6 +300,14 @@ QString CachedCatalogue(int products, double *seconds)
             throw;
         }
         sqlite3_close(db);
+        // Filled past the program, the sections are indexed the way an upgrade does it.
+        const double indexMs = TimeMs([&] {
+            std::unique_ptr<Database> db = OpenDatabase(part, QString::fromLatin1(kBenchPassword));
+            RebuildSectionIndex(*db);
+            db->Close();
+        });
+        if (indexSeconds)
+            *indexSeconds = indexMs / 1000.0;
     });
     if (!QFile::rename(part, path))
         throw std::runtime_error("cannot rename " + part.toStdString());

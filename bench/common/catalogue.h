@@ -17,9 +17,11 @@ extern const char kBenchPassword[];
 // name, one manufacturer and ~2 agents from shared pools, ~2 dosage forms with
 // all eleven sections of 200 to 1,000 Chinese characters. Generated on first
 // use (deterministically) into $VELMORA_BENCH_CACHE or /tmp/velmora-bench and
-// reused after; about 41 MB per 1,000 products. *seconds gets the generation
-// time, 0 when the file was cached.
-QString CachedCatalogue(int products, double *seconds = nullptr);
+// reused after; about 41 MB per 1,000 products before the full-text index,
+// about 170 MB with it.
+// *seconds gets the generation time, 0 when the file was cached, and
+// *indexSeconds the part of it spent building the full-text index.
+QString CachedCatalogue(int products, double *seconds = nullptr, double *indexSeconds = nullptr);
 
 // A plain engine connection to a generated file, keyed with kBenchPassword and
 // without any of the program's functions. Throws std::runtime_error.

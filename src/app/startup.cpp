@@ -2,6 +2,7 @@
 
 #include "app/jetconvert.h"
 #include "db/compact.h"
+#include "db/fulltext.h"
 #include "db/module1.h"
 #include "db/msgbox.h"
 #include "db/schema.h"
@@ -12,9 +13,28 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace velmora {
+
+namespace {
+// A database of the version before the full-text index is indexed here, once
+// (a large catalogue takes minutes: the wait cursor shows it). Without the
+// index the program still browses and edits, so a failure is told, not fatal.
+void prepareSearchIndex(Database &db)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        PrepareSectionIndex(db);
+    } catch (const DbError &e) {
+        QGuiApplication::restoreOverrideCursor();
+        MsgBox(QStringLiteral("未能建立全文检索索引,暂时不能按栏目内容查找:%1").arg(e.description()), vbExclamation);
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
+} // namespace
 
 frmMain *SubMain(const QString &programDir)
 {
@@ -32,6 +52,7 @@ frmMain *SubMain(const QString &programDir)
             throw DbError(ErrorKind::NotADatabase,
                           QStringLiteral("该文件不是本程序的数据库(缺少本程序的数据表),无法使用:%1")
                               .arg(QDir::toNativeSeparators(settings.path)));
+        prepareSearchIndex(*db);
         Module1::gDB = std::move(db);
     } catch (const DbError &e) {
         // A missing file may have been left under another name by an interrupted compaction.

@@ -1,6 +1,7 @@
 #include "compact.h"
 
 #include "closequietly.h"
+#include "fulltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,10 +166,15 @@ QString Compaction::writeCopy(Database &source)
 {
     try {
         const QStringList tables = source.TableDefs();
+        const QString rows = SectionRowsSignature(source);
         source.ExportCopy(tmp_);
         if (!ops_.exists(tmp_))
             return QStringLiteral("没有生成压缩文件 %1").arg(shown(tmp_));
         std::unique_ptr<Database> copy = OpenDatabase(tmp_, password_);
+        // The index finds sections by row number: a copy that numbered the
+        // dosage forms anew gets its index rebuilt.
+        if (SectionRowsSignature(*copy) != rows)
+            RebuildSectionIndex(*copy);
         const QStringList copied = copy->TableDefs();
         copy->Close();
         if (copied != tables)

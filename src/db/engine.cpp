@@ -3,6 +3,7 @@
 #include "dialect.h"
 #include "recordset.h"
 #include "sqlcipher_backend.h"
+#include "statements.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,8 +122,12 @@ public:
                        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"
                                       " AND substr(name, 1, 7) <> 'sqlite_'"),
                        {});
-        while (stmt.step())
-            names.append(backend::ColumnValue(stmt.get(), 0).toString());
+        while (stmt.step()) {
+            const QString name = backend::ColumnValue(stmt.get(), 0).toString();
+            // The search index's tables are the engine's business, like its own.
+            if (!name.startsWith(schema::kSectionIndex))
+                names.append(name);
+        }
         return names;
     }
 

@@ -101,7 +101,8 @@ public:
                                                      int options = 0) = 0;
     // Runs a DELETE, UPDATE or INSERT; returns the number of rows changed.
     virtual long long Execute(const QString &sql, const Params &params = {}) = 0;
-    // Names of the program's tables (no engine-internal ones).
+    // Names of the program's tables (no engine-internal ones, nor the full-text
+    // index's tables, see fulltext.h).
     virtual QStringList TableDefs() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;

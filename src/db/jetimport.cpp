@@ -1,5 +1,6 @@
 #include "jetimport.h"
 
+#include "fulltext.h"
 #include "jetreader.h"
 #include "schema.h"
 
@@ -165,6 +166,7 @@ JetImportResult CopyJetCatalogue(JetReader &reader, Database &db)
     for (const QString &table : kDataTables)
         result.tables << copyTable(reader, db, table, result.inconsistencies);
     result.inconsistencies << findBrokenLinks(db);
+    IndexQueuedSections(db);
     trans.Commit();
     return result;
 }

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "fulltext.h"
+
 namespace velmora {
 
 const QStringList kSectionCaptions = {
@@ -76,6 +78,7 @@ void CreateSchema(Database &db)
     Transaction t(db);
     for (const QString &sql : schemaStatements())
         db.Execute(sql);
+    PrepareSectionIndex(db);
     t.Commit();
 }
 

@@ -13,7 +13,8 @@ extern const QStringList kDataTables;
 // a database of this program.
 QStringList MissingTables(Database &db);
 
-// Creates the nine tables and their indexes in an empty database.
+// Creates the nine tables, their indexes and the full-text index of the
+// sections in an empty database.
 void CreateSchema(Database &db);
 
 } // namespace velmora

@@ -18,6 +18,9 @@ inline const QString kAgentCompany = QStringLiteral("AgentCompany");
 inline const QString kVelAgencies = QStringLiteral("VelAgencies");
 inline const QString kVelmoEName = QStringLiteral("VelmoEName");
 inline const QString kDosageStyle = QStringLiteral("DosageStyle");
+// The full-text index of the sections; its other tables and triggers are named
+// with this and a suffix (see fulltext.cpp).
+inline const QString kSectionIndex = QStringLiteral("SectionIndex");
 
 // ---- columns ----
 inline const QString kProID = QStringLiteral("Pro_ID");

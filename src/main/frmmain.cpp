@@ -219,6 +219,7 @@ void frmMain::createControls()
     cmdCompress = newButton(this, "cmdCompress", QStringLiteral("压缩(&P)"));
     cmdAbout = newButton(this, "cmdAbout", QStringLiteral("关于(&A)"));
     cmdHelp = newButton(this, "cmdHelp", QStringLiteral("帮助(&H)"));
+    cmdSearch = newButton(this, "cmdSearch", QStringLiteral("检索(&F)"));
 
     cboVelTypeList = std::make_unique<ComboList>(cboVelType);
     cboTypeList = std::make_unique<ComboList>(cboType);
@@ -261,7 +262,7 @@ void frmMain::connectHandlers()
         {cmdSave, &frmMain::cmdSave_Click},       {cmdQuery, &frmMain::cmdQuery_Click},
         {cmdClose, &frmMain::cmdClose_Click},     {cmdClear, &frmMain::cmdClear_Click},
         {cmdCompress, &frmMain::cmdCompress_Click}, {cmdAbout, &frmMain::cmdAbout_Click},
-        {cmdHelp, &frmMain::cmdHelp_Click},
+        {cmdHelp, &frmMain::cmdHelp_Click},       {cmdSearch, &frmMain::cmdSearch_Click},
     };
     for (const auto &[button, handler] : commands)
         connect(button, &QPushButton::clicked, this, [this, h = handler] { (this->*h)(); });
@@ -339,6 +340,10 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
     Form_KeyDown(key->key(), key->modifiers());
     if (key->key() == Qt::Key_F1) {
         cmdHelp_Click();
+        return true;
+    }
+    if (key->key() == Qt::Key_F && key->modifiers() == Qt::ControlModifier) {
+        cmdSearch_Click();
         return true;
     }
     // Esc presses the cancel button, cmdSave, while it is enabled.

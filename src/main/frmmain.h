@@ -22,6 +22,7 @@
 #include "widgets/listcontrols.h"
 #include "widgets/simplecombo.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -39,6 +40,9 @@ class QTabBar;
 class QVBoxLayout;
 
 namespace velmora {
+
+class frmSearch;
+struct SectionHit;
 
 // Pages of tbsDetail, numbered as DetailPage() returns them.
 enum DetailPageIndex : int { kPageAgency = 1, kPageOther = 2 };
@@ -83,6 +87,7 @@ public:
     QPushButton *cmdCompress;
     QPushButton *cmdAbout;
     QPushButton *cmdHelp;
+    QPushButton *cmdSearch;
 
     // ---- list adapters ----
     std::unique_ptr<ComboList> cboVelTypeList;
@@ -122,6 +127,13 @@ public:
 
     // ---- query ----
     void cmdQuery_Click();
+
+    // ---- full-text search (Ctrl+F) ----
+    // Opens the search window, one for the main window, and brings it forward.
+    void cmdSearch_Click();
+    // Makes the hit's product current through the 商品名 tab, selects its dosage
+    // form and section on the 其它信息 page and marks the query's terms in txtDetail.
+    void ShowSearchHit(const SectionHit &hit, const QString &queryText);
 
     // ---- layout ----
     void ArrangeControls();
@@ -163,6 +175,7 @@ private:
     void createLayout();
     void connectHandlers();
     void ProductLookup();
+    void showHit(const SectionHit &hit, const QString &queryText);
     void LoadAgentEditor(qint32 agentId);
     void LoadSectionEditor(const QString &form, const QString &section);
     void EditorLookupFailed(const std::function<void()> &emptyPanel);
@@ -176,6 +189,7 @@ private:
     std::array<qint32, 3> shownIds_ = {}; // product, common name, manufacturer the display column shows
     bool selectingTab_ = false;     // a tab is being selected by code
     bool unloaded_ = false;
+    QPointer<frmSearch> search_;
 };
 
 } // namespace velmora

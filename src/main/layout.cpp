@@ -134,7 +134,7 @@ void frmMain::createLayout()
     buttons->setHorizontalSpacing(0);
     buttons->setVerticalSpacing(Twips(this, kRowGap));
     QPushButton *rows[2][5] = {{cmdAdd, cmdDel, cmdSave, cmdQuery, cmdClose},
-                               {cmdClear, nullptr, cmdCompress, cmdAbout, cmdHelp}};
+                               {cmdClear, cmdSearch, cmdCompress, cmdAbout, cmdHelp}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 5; ++c)
             if (QPushButton *b = rows[r][c]) {

@@ -345,6 +345,10 @@ void TestAbout::helpDocument_data()
         QStringLiteral("数据库没有打开。"), QStringLiteral("数据库没有打开,无法保存。"),
         QStringLiteral("请先关闭其他使用该文件的程序再试"), QStringLiteral("数据库文件正在被压缩或被其他程序独占使用"),
         QStringLiteral("汉语拼音顺序"), QStringLiteral("不会选中任何剂型"), QStringLiteral("Alt+Y"),
+        QStringLiteral("全文检索"), QStringLiteral("Ctrl+F"), QStringLiteral("无法检索:"),
+        QStringLiteral("无法读取更多检索结果:"), QStringLiteral("它可能已被删除。请重新检索。"),
+        QStringLiteral("它可能已被修改。请重新检索。"), QStringLiteral("查找内容中的引号不成对"),
+        QStringLiteral("请输入要查找的文字(查找内容不能为空)。"), QStringLiteral("未能建立全文检索索引"),
         kHome, kMail,
     };
     for (const QString &p : phrases)

@@ -6,6 +6,7 @@
 #include "about/frmabout.h"
 #include "about/frmhelp.h"
 #include "input/frminput.h"
+#include "main/frmsearch.h"
 #include "mainfixture.h"
 
 #include <QAbstractItemView>
@@ -190,6 +191,7 @@ const QList<QPair<const char *, const char *>> kMainNames = {
     {"txtDetail", "详细内容"},    {"cmdAdd", "新增(A)"},        {"cmdDel", "删除(D)"},
     {"cmdQuery", "查询(Q)"},      {"cmdClose", "关闭(C)"},      {"cmdClear", "清空(E)"},
     {"cmdCompress", "压缩(P)"},   {"cmdAbout", "关于(A)"},      {"cmdHelp", "帮助(H)"},
+    {"cmdSearch", "检索(F)"},
 };
 
 } // namespace
@@ -251,7 +253,7 @@ void TestAccessibility::mainWindowAccessKeys()
     }
     const QList<QPair<QPushButton *, Qt::Key>> keys = {
         {w.cmdDel, Qt::Key_D},   {w.cmdSave, Qt::Key_S},     {w.cmdClose, Qt::Key_C}, {w.cmdClear, Qt::Key_E},
-        {w.cmdCompress, Qt::Key_P}, {w.cmdHelp, Qt::Key_H},
+        {w.cmdCompress, Qt::Key_P}, {w.cmdHelp, Qt::Key_H},  {w.cmdSearch, Qt::Key_F},
     };
     for (const auto &[button, key] : keys) {
         QCOMPARE(button->shortcut(), QKeySequence::mnemonic(button->text()));
@@ -284,6 +286,7 @@ void TestAccessibility::dialogs_data()
     QTest::newRow("input") << QStringLiteral("frmInput");
     QTest::newRow("about") << QStringLiteral("frmAbout");
     QTest::newRow("help") << QStringLiteral("frmHelp");
+    QTest::newRow("search") << QStringLiteral("frmSearch");
 }
 
 void TestAccessibility::dialogs()
@@ -302,9 +305,13 @@ void TestAccessibility::dialogs()
     } else if (window == QLatin1String("frmAbout")) {
         dlg = std::make_unique<frmAbout>(f.w.get());
         named = {{"cmdOK", "OK"}};
-    } else {
+    } else if (window == QLatin1String("frmHelp")) {
         dlg = std::make_unique<frmHelp>(f.w.get());
         named = {{"txtHelp", "帮助内容"}, {"cmdClose", "关闭(C)"}};
+    } else {
+        dlg = std::make_unique<frmSearch>(f.w.get());
+        named = {{"txtQuery", "检索内容(F)"}, {"cboSection", "章节(T)"}, {"cmdFind", "检索(S)"},
+                 {"grdResults", "检索结果(R)"}};
     }
     ShowActive(dlg.get());
     QVERIFY(!AccName(dlg.get()).isEmpty());

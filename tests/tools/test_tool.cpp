@@ -93,6 +93,10 @@ private slots:
     void rekeyChangesThePassword();
     void rekeyRefusesWithoutChange_data();
     void rekeyRefusesWithoutChange();
+    void searchPrintsOneLinePerSection();
+    void searchFollowsSqlWritesAndReindex();
+    void searchRefusesBadInput_data();
+    void searchRefusesBadInput();
     void helpDescribesCommands();
     void badUsage_data();
     void badUsage();
@@ -563,13 +567,101 @@ void TestTool::rekeyRefusesWithoutChange()
     QCOMPARE(RunTool({QStringLiteral("check"), file}).out, QStringLiteral("ok\n"));
 }
 
+// The hits of the demo catalogue as the tool prints them, with the scan's count beside.
+void TestTool::searchPrintsOneLinePerSection()
+{
+    const QString file = path(QStringLiteral("search.mdb"));
+    QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+
+    const ToolRun all = RunTool({QStringLiteral("search"), file, QStringLiteral("孕妇 禁用")});
+    QCOMPARE(all.code, 0);
+    QVERIFY(all.err.isEmpty());
+    const QStringList lines = all.out.split(u'\n', Qt::SkipEmptyParts);
+    auto db = OpenDatabase(file, kPassword);
+    QStringList scanned;
+    for (const QString &caption : kSectionCaptions)
+        scanned << QStringLiteral("(%1 LIKE '*孕妇*' AND %1 LIKE '*禁用*')").arg(caption);
+    // Each section is a line of its own: count the sections the scan finds.
+    qlonglong expected = 0;
+    for (const QString &condition : scanned)
+        expected += Count(*db, QStringLiteral("SELECT count(*) FROM DosageStyle WHERE ") + condition);
+    QVERIFY(expected > 0);
+    QCOMPARE(lines.size(), int(expected));
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(u'\t');
+        QCOMPARE(fields.size(), 4);
+        QVERIFY2(Count(*db, QStringLiteral("SELECT count(*) FROM DosageStyle WHERE Pro_ID = ? AND 剂型 = ?"),
+                       {fields[0].toLongLong(), fields[1]}) == 1, qPrintable(line));
+        QVERIFY(kSectionCaptions.contains(fields[2]));
+        QVERIFY2(fields[3].contains(QStringLiteral("孕妇")) || fields[3].contains(QStringLiteral("禁用")), qPrintable(line));
+    }
+    db->Close();
+
+    const ToolRun one = RunTool({QStringLiteral("search"), file, QStringLiteral("孕妇"), QStringLiteral("--section"),
+                                 QStringLiteral("禁忌")});
+    QCOMPARE(one.code, 0);
+    QVERIFY(!one.out.isEmpty());
+    for (const QString &line : one.out.split(u'\n', Qt::SkipEmptyParts))
+        QCOMPARE(line.split(u'\t').value(2), QStringLiteral("禁忌"));
+}
+
+// Writes through `sql` reach the search; reindex rebuilds it to the same result.
+void TestTool::searchFollowsSqlWritesAndReindex()
+{
+    const QString file = path(QStringLiteral("follow.mdb"));
+    QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+    const QStringList search{QStringLiteral("search"), file, QStringLiteral("\"Grapefruit juice\"")};
+    QCOMPARE(RunTool(search).out, QString());
+    QCOMPARE(RunTool({QStringLiteral("sql"), file, QStringLiteral("UPDATE DosageStyle SET 储藏 = ? WHERE rowid = 1"),
+                      QStringLiteral("避免与 grapefruit JUICE 同服")})
+                 .code,
+             0);
+    const ToolRun found = RunTool(search);
+    QCOMPARE(found.code, 0);
+    QCOMPARE(found.out.count(u'\n'), 1);
+    QVERIFY2(found.out.contains(QStringLiteral("\t储藏\t避免与 grapefruit JUICE 同服\n")), qPrintable(found.out));
+
+    const ToolRun reindex = RunTool({QStringLiteral("reindex"), file});
+    QCOMPARE(reindex.code, 0);
+    QVERIFY(reindex.err.isEmpty());
+    QCOMPARE(RunTool(search).out, found.out);
+    QCOMPARE(RunTool({QStringLiteral("check"), file}).out, QStringLiteral("ok\n"));
+}
+
+void TestTool::searchRefusesBadInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown section") << QStringList{QStringLiteral("孕妇"), QStringLiteral("--section"),
+                                                    QStringLiteral("副作用")}
+                                     << QStringLiteral("没有名为“副作用”的栏目");
+    QTest::newRow("unmatched quote") << QStringList{QStringLiteral("\"孕妇")} << QStringLiteral("引号不成对");
+    QTest::newRow("no term") << QStringList{QStringLiteral(" ")} << QStringLiteral("查找内容不能为空");
+}
+
+void TestTool::searchRefusesBadInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const QString file = path(QStringLiteral("refuse.mdb"));
+    if (!QFileInfo::exists(file))
+        QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+    const QByteArray before = FileBytes(file);
+    const ToolRun run = RunTool(QStringList{QStringLiteral("search"), file} + args);
+    VERIFY_FAILED(run);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(FileBytes(file), before);
+}
+
 void TestTool::helpDescribesCommands()
 {
     const ToolRun run = RunTool({QStringLiteral("--help")});
     QCOMPARE(run.code, 0);
     QVERIFY(run.err.isEmpty());
     for (const char *word : {"create [--demo] FILE", "sql FILE STATEMENT [VALUE...]", "compact FILE", "check FILE",
-                             "rekey FILE", "VELMORA_DB_PASSWORD"})
+                             "rekey FILE", "reindex FILE", "search FILE QUERY [--section",
+                             "VELMORA_DB_PASSWORD"})
         QVERIFY2(run.out.contains(QLatin1String(word)), word);
 }
 
@@ -589,6 +681,10 @@ void TestTool::badUsage_data()
     QTest::newRow("compact without file") << QStringList{QStringLiteral("compact")};
     QTest::newRow("check with two files") << QStringList{QStringLiteral("check"), QStringLiteral("a.mdb"),
                                                          QStringLiteral("b.mdb")};
+    QTest::newRow("search without query") << QStringList{QStringLiteral("search"), QStringLiteral("a.mdb")};
+    QTest::newRow("search with section but no caption")
+        << QStringList{QStringLiteral("search"), QStringLiteral("a.mdb"), QStringLiteral("x"), QStringLiteral("--section")};
+    QTest::newRow("reindex without file") << QStringList{QStringLiteral("reindex")};
 }
 
 void TestTool::badUsage()
