@@ -2,6 +2,7 @@
 
 #include "demo_catalogue.h"
 #include "importcmd.h"
+#include "pdfcmd.h"
 
 #include "db/compact.h"
 #include "db/engine.h"
@@ -26,7 +27,7 @@ namespace {
 
 const char kUsageLine[] =
     "用法: velmora-db create [--demo] FILE | sql FILE STATEMENT [VALUE...] | compact FILE | check FILE"
-    " | rekey FILE | import OLD NEW (velmora-db --help 查看说明)";
+    " | rekey FILE | import OLD NEW | pdf FILE PRODUCT OUT.pdf [--form 剂型] (velmora-db --help 查看说明)";
 
 const char kHelp[] =
     "velmora-db — Velmora 药品数据库工具\n"
@@ -52,6 +53,10 @@ const char kHelp[] =
     "      把旧版 Access (Jet) 格式的药品数据库 OLD.mdb 转换为本程序的新数据库 NEW.mdb,\n"
     "      原有编号不变; 输出每个表读出和写入的行数及发现的不一致数据。\n"
     "      NEW.mdb 已存在时拒绝执行; 失败时不留下任何文件, OLD.mdb 从不改动。\n"
+    "  velmora-db pdf FILE PRODUCT OUT.pdf [--form 剂型]\n"
+    "      把药品 PRODUCT (药品编号 Pro_ID 或完整的商品名) 的说明书写成 PDF 文件 OUT.pdf:\n"
+    "      名称、MIMS分类、制造商、代理商, 以及每种剂型 (或 --form 指定的剂型) 的十一项内容。\n"
+    "      OUT.pdf 已存在时被替换; 失败时不留下任何文件。\n"
     "\n"
     "其它命令的密码取自环境变量 VELMORA_DB_PASSWORD, 否则取程序目录下 velmora.ini 的\n"
     "[Database] Password, 否则使用默认密码。成功时退出码为 0, 失败时为 1。\n";
@@ -327,6 +332,8 @@ int Run(const QStringList &args)
             return Rekey(rest);
         if (command == QLatin1String("import"))
             return Import(rest);
+        if (command == QLatin1String("pdf"))
+            return Pdf(rest);
     } catch (const DbError &e) {
         return Fail(e.description());
     } catch (const std::exception &e) {
