@@ -157,25 +157,40 @@ qreal firstLineTop(const QTextBlock &block)
     return layout && layout->lineCount() > 0 ? layout->position().y() + layout->lineAt(0).y() : -1;
 }
 
-// A heading or caption left alone at the foot of a page starts the next page,
-// with its text. Each move pushes what follows down, so passes repeat until
-// none moves (a heading over a caption that moved moves in the next pass).
-void keepWithNext(QTextDocument &doc, qreal pageHeight)
+// The first heading or caption left alone at the foot of a page, with its
+// text on the next; an invalid block when there is none.
+QTextBlock strandedHeading(const QTextDocument &doc, qreal pageHeight)
 {
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
-            QTextBlockFormat f = b.blockFormat();
-            if (!f.boolProperty(kKeepWithNext) || f.pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore)
-                continue;
-            doc.documentLayout()->blockBoundingRect(b.next()); // lays out up to the next block
-            const qreal top = firstLineTop(b), nextTop = firstLineTop(b.next());
-            if (top < 0 || nextTop < 0 || pageOf(nextTop, pageHeight) == pageOf(top, pageHeight))
-                continue;
-            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(b).setBlockFormat(f);
-            moved = true;
-        }
+    for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        if (!f.boolProperty(kKeepWithNext) || f.pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore)
+            continue;
+        const qreal top = firstLineTop(b), nextTop = firstLineTop(b.next());
+        if (top >= 0 && nextTop >= 0 && pageOf(nextTop, pageHeight) != pageOf(top, pageHeight))
+            return b;
+    }
+    return {};
+}
+
+// The document laid out in pages of size for device, each heading or caption
+// on the page of its text. A stranded one starts the next page; since that
+// moves everything after it, each pass moves one and lays out afresh (a
+// changed document is laid out again only lazily, so it is cloned instead).
+std::unique_ptr<QTextDocument> paginate(const QTextDocument &source, QPaintDevice &device, const QSizeF &size)
+{
+    std::unique_ptr<QTextDocument> work(source.clone());
+    for (;;) {
+        std::unique_ptr<QTextDocument> doc(work->clone());
+        doc->documentLayout()->setPaintDevice(&device);
+        doc->setPageSize(size);
+        doc->documentLayout()->blockBoundingRect(doc->lastBlock()); // lays out every block
+        const QTextBlock stranded = strandedHeading(*doc, size.height());
+        if (!stranded.isValid())
+            return doc;
+        const QTextBlock block = work->findBlockByNumber(stranded.blockNumber());
+        QTextBlockFormat f = block.blockFormat();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(f);
     }
 }
 
@@ -213,11 +228,8 @@ int MonographDocument::Render(QPagedPaintDevice &device) const
     const QRectF body(area.left(), area.top() + bandHeight + gap, area.width(),
                       area.height() - 2 * (bandHeight + gap));
 
-    // Laid out for this device and page; the layout breaks lines, never inside one.
-    std::unique_ptr<QTextDocument> doc(doc_->clone());
-    doc->documentLayout()->setPaintDevice(&device);
-    doc->setPageSize(body.size());
-    keepWithNext(*doc, body.height());
+    // Laid out for this device and page; the layout breaks pages between lines, never inside one.
+    const std::unique_ptr<QTextDocument> doc = paginate(*doc_, device, body.size());
     const int pages = doc->pageCount();
 
     const QPen rule(Qt::darkGray, 0.2 * mm);
