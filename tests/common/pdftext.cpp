@@ -28,13 +28,17 @@ QStringList PdfPages(const QString &path)
     return pages;
 }
 
-QList<QStringList> PdfFonts(const QString &path)
+QList<PdfFont> PdfFonts(const QString &path)
 {
-    QList<QStringList> rows;
+    QList<PdfFont> fonts;
     const QStringList lines = Run(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (int i = 2; i < lines.size(); ++i) // after the heading and its rule
-        rows << lines[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    return rows;
+    for (int i = 2; i < lines.size(); ++i) { // after the heading and its rule
+        // name, type (may be two words), encoding, emb, sub, uni, object number, generation
+        const QStringList cells = lines[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (cells.size() >= 8)
+            fonts.append({cells[0], cells[cells.size() - 5] == QLatin1String("yes")});
+    }
+    return fonts;
 }
 
 QString Squeezed(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 // What poppler-utils read back from a PDF file, for tests of printed output.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +11,12 @@ namespace velmora::test {
 // file cannot be read. A test fails on its own when pdftotext is missing.
 QStringList PdfPages(const QString &path);
 
-// The rows of pdffonts' table: name, type, encoding, emb, sub, uni, object id.
-QList<QStringList> PdfFonts(const QString &path);
+// The fonts pdffonts lists, with whether each is embedded.
+struct PdfFont {
+    QString name;
+    bool embedded = false;
+};
+QList<PdfFont> PdfFonts(const QString &path);
 
 // The text without any white space, so a line broken anywhere still matches.
 QString Squeezed(const QString &text);

@@ -150,12 +150,12 @@ void TestMonograph::demoProductPrintsEverythingInOrder()
     QCOMPARE(Squeezed(body).count(Squeezed(QStringLiteral("成份") + U(tool::kDemoMark))), forms.size());
 
     // Every font is embedded, and the Chinese text is set in WenQuanYi Micro Hei.
-    const QList<QStringList> fonts = PdfFonts(pdf);
+    const QList<PdfFont> fonts = PdfFonts(pdf);
     QVERIFY(!fonts.isEmpty());
     bool wenquanyi = false;
-    for (const QStringList &row : fonts) {
-        QVERIFY2(row.size() >= 7 && row[row.size() - 5] == QLatin1String("yes"), qPrintable(row.join(' ')));
-        wenquanyi = wenquanyi || row[0].contains(QLatin1String("WenQuanYiMicroHei"));
+    for (const PdfFont &font : fonts) {
+        QVERIFY2(font.embedded, qPrintable(font.name));
+        wenquanyi = wenquanyi || font.name.contains(QLatin1String("WenQuanYiMicroHei"));
     }
     QVERIFY(wenquanyi);
 }
