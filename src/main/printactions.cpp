@@ -122,8 +122,10 @@ void PrintMonograph(frmMain &window)
     printer.setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
     if (!printDialog()(printer, &window))
         return;
-    if (document->Render(printer) == 0)
-        ShowError(DbError(ErrorKind::Io, QStringLiteral("打印机没有接受打印任务。")), QStringLiteral("无法打印:"));
+    Guarded(QStringLiteral("无法打印:"), [&] {
+        if (document->Render(printer) == 0)
+            throw DbError(ErrorKind::Io, QStringLiteral("打印机没有接受打印任务。"));
+    });
 }
 
 void SaveMonographAsPdf(frmMain &window)

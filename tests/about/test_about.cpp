@@ -345,6 +345,9 @@ void TestAbout::helpDocument_data()
         QStringLiteral("数据库没有打开。"), QStringLiteral("数据库没有打开,无法保存。"),
         QStringLiteral("请先关闭其他使用该文件的程序再试"), QStringLiteral("数据库文件正在被压缩或被其他程序独占使用"),
         QStringLiteral("汉语拼音顺序"), QStringLiteral("不会选中任何剂型"), QStringLiteral("Alt+Y"),
+        QStringLiteral("打印(&P)…"), QStringLiteral("另存为PDF(&F)…"), QStringLiteral("Ctrl+P"),
+        QStringLiteral("没有选定药品,无法打印。"), QStringLiteral("没有选定药品,无法保存为PDF。"),
+        QStringLiteral("无法写入 PDF 文件"), QStringLiteral("velmora-db pdf"),
         kHome, kMail,
     };
     for (const QString &p : phrases)
