@@ -13,10 +13,10 @@
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextBlockFormat>
-#include <QTextLayout>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace velmora {
 
@@ -56,13 +56,13 @@ public:
     explicit Writer(QTextDocument &doc) : cursor_(&doc) {}
 
     // A new paragraph (the document's first block is used for the first one).
-    void block(qreal spaceBefore, qreal indent = 0, bool keepWithNext = false)
+    void block(qreal spaceBefore, bool indented = false, bool keepWithNext = false)
     {
         QTextBlockFormat f;
         if (keepWithNext)
             f.setProperty(kKeepWithNext, true);
         f.setTopMargin(spaceBefore);
-        f.setIndent(indent > 0 ? 1 : 0);
+        f.setIndent(indented ? 1 : 0);
         f.setTextIndent(0);
         f.setLineHeight(125, QTextBlockFormat::ProportionalHeight);
         if (first_) {
@@ -83,7 +83,7 @@ public:
     }
     void heading(const QString &s)
     {
-        block(14, 0, true);
+        block(14, false, true);
         text(s, charFormat(kHeadingSize, true));
     }
 
@@ -112,10 +112,10 @@ void layOut(QTextDocument &doc, const Monograph &m)
         w.text(QStringLiteral("(无)"), charFormat(kTextSize, false));
     }
     for (const MonographAgent &agent : m.agents) {
-        w.block(6, 0, true);
+        w.block(6, false, true);
         w.text(agent.name, charFormat(kTextSize, true));
         for (int i = 0; i < schema::kAgentContactColumns.size(); ++i) {
-            w.block(0, 1);
+            w.block(0, true);
             w.text(schema::kAgentContactColumns[i] + QStringLiteral(": "), charFormat(kTextSize, false, Qt::darkGray));
             w.text(agent.contacts.value(i), charFormat(kTextSize, false));
         }
@@ -129,10 +129,10 @@ void layOut(QTextDocument &doc, const Monograph &m)
     for (const MonographForm &form : m.forms) {
         w.heading(QStringLiteral("剂型: ") + form.name);
         for (int i = 0; i < kSectionCaptions.size(); ++i) {
-            w.block(8, 0, true);
+            w.block(8, false, true);
             w.text(kSectionCaptions[i], charFormat(kTextSize + 0.5, true));
             const QString body = form.sections.value(i);
-            w.block(2, 1);
+            w.block(2, true);
             if (body.trimmed().isEmpty())
                 w.text(kSectionNotFilled, charFormat(kTextSize, false, Qt::gray));
             else

@@ -186,6 +186,16 @@ void TestMonograph::longSectionRunsOverNumberedPages()
         QVERIFY(page.contains(QStringLiteral("2026-03-07")));
         QVERIFY(page.startsWith(QStringLiteral("阿莫仙") + kAppTitle));
     }
+    // No page ends in a heading or caption whose text starts the next page.
+    for (int n = 1; n < pages; ++n) {
+        QStringList lines = BodyText({pageTexts[n - 1]}, QStringLiteral("阿莫仙")).split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        QVERIFY(!lines.isEmpty());
+        const QString last = lines.last().trimmed();
+        QVERIFY2(!kSectionCaptions.contains(last) && !last.startsWith(QStringLiteral("剂型")),
+                 qPrintable(QStringLiteral("page %1 ends in %2").arg(n).arg(last)));
+    }
     // Each paragraph once, in order, whole on one page: nothing lost or doubled at a break.
     const QString body = BodyText(pageTexts, QStringLiteral("阿莫仙"));
     QVERIFY(InOrder(body, paragraphs));
