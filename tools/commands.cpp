@@ -2,6 +2,7 @@
 
 #include "demo_catalogue.h"
 #include "importcmd.h"
+#include "pdfcmd.h"
 
 #include "db/compact.h"
 #include "db/engine.h"
@@ -27,7 +28,8 @@ namespace {
 
 const char kUsageLine[] =
     "用法: velmora-db create [--demo] FILE | sql FILE STATEMENT [VALUE...] | compact FILE | check FILE"
-    " | rekey FILE | import OLD NEW | reindex FILE | search FILE QUERY [--section 栏目]"
+    " | rekey FILE | import OLD NEW | reindex FILE | search FILE QUERY [--section 章节]"
+    " | pdf FILE PRODUCT OUT.pdf [--form 剂型]"
     " (velmora-db --help 查看说明)";
 
 const char kHelp[] =
@@ -55,12 +57,16 @@ const char kHelp[] =
     "      原有编号不变; 输出每个表读出和写入的行数及发现的不一致数据。\n"
     "      NEW.mdb 已存在时拒绝执行; 失败时不留下任何文件, OLD.mdb 从不改动。\n"
     "  velmora-db reindex FILE\n"
-    "      重建 FILE 中十一个栏目 (成份、适应症等) 的全文检索索引。\n"
-    "  velmora-db search FILE QUERY [--section 栏目]\n"
-    "      在各剂型的十一个栏目中查找 QUERY, 每个命中的栏目输出一行:\n"
-    "      Pro_ID、剂型、栏目名称和一段摘录, 以制表符分隔。QUERY 中以空白分隔的\n"
+    "      重建 FILE 中十一个章节 (成份、适应症等) 的全文检索索引。\n"
+    "  velmora-db search FILE QUERY [--section 章节]\n"
+    "      在各剂型的十一个章节中查找 QUERY, 每个命中的章节输出一行:\n"
+    "      Pro_ID、剂型、章节名称和一段摘录, 以制表符分隔。QUERY 中以空白分隔的\n"
     "      各词都须出现, 用双引号括起的短语须原样出现, 英文字母不分大小写。\n"
-    "      --section 只查一个栏目, 如 --section 禁忌。\n"
+    "      --section 只查一个章节, 如 --section 禁忌。\n"
+    "  velmora-db pdf FILE PRODUCT OUT.pdf [--form 剂型]\n"
+    "      把药品 PRODUCT (药品编号 Pro_ID 或完整的商品名) 的说明书写成 PDF 文件 OUT.pdf:\n"
+    "      名称、MIMS分类、制造商、代理商, 以及每种剂型 (或 --form 指定的剂型) 的十一项内容。\n"
+    "      OUT.pdf 已存在时被替换; 失败时不留下任何文件。\n"
     "\n"
     "其它命令的密码取自环境变量 VELMORA_DB_PASSWORD, 否则取程序目录下 velmora.ini 的\n"
     "[Database] Password, 否则使用默认密码。成功时退出码为 0, 失败时为 1。\n";
@@ -333,7 +339,7 @@ int Search(const QStringList &args)
                 return UsageError();
             query.section = int(kSectionCaptions.indexOf(args[++i]));
             if (query.section < 0)
-                return Fail(QStringLiteral("没有名为“%1”的栏目。栏目有: %2")
+                return Fail(QStringLiteral("没有名为“%1”的章节。章节有: %2")
                                 .arg(args[i], kSectionCaptions.join(QStringLiteral("、"))));
         } else {
             plain << args[i];
@@ -387,6 +393,8 @@ int Run(const QStringList &args)
             return Reindex(rest);
         if (command == QLatin1String("search"))
             return Search(rest);
+        if (command == QLatin1String("pdf"))
+            return Pdf(rest);
     } catch (const DbError &e) {
         return Fail(e.description());
     } catch (const std::exception &e) {

@@ -29,7 +29,7 @@ void prepareSearchIndex(Database &db)
         PrepareSectionIndex(db);
     } catch (const DbError &e) {
         QGuiApplication::restoreOverrideCursor();
-        MsgBox(QStringLiteral("未能建立全文检索索引,暂时不能按栏目内容查找:%1").arg(e.description()), vbExclamation);
+        MsgBox(QStringLiteral("未能建立全文检索索引,暂时不能按章节内容检索:%1").arg(e.description()), vbExclamation);
         return;
     }
     QGuiApplication::restoreOverrideCursor();

@@ -186,7 +186,7 @@ struct Plan {
 Plan makePlan(const SearchQuery &query)
 {
     if (query.section < -1 || query.section >= kSectionCaptions.size())
-        throw DbError(ErrorKind::Other, QStringLiteral("没有这个栏目,无法查找。"));
+        throw DbError(ErrorKind::Other, QStringLiteral("没有这个章节,无法检索。"));
     Plan plan;
     plan.section = query.section;
     plan.terms = SearchTerms(query.text);

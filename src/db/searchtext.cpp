@@ -102,14 +102,14 @@ QStringList SearchTerms(const QString &queryText)
             const QChar close = c == u'"' ? QChar(u'"') : QChar(u'\u201D');
             const qsizetype end = queryText.indexOf(close, i + 1);
             if (end < 0)
-                throw DbError(ErrorKind::Other, QStringLiteral("查找内容中的引号不成对:短语要放在一对双引号之间,"
+                throw DbError(ErrorKind::Other, QStringLiteral("检索内容中的引号不成对:短语要放在一对双引号之间,"
                                                                "例如 \"饭后服用\"。"));
             const QString phrase = queryText.mid(i + 1, end - i - 1);
             if (!phrase.trimmed().isEmpty())
                 terms << phrase;
             i = end;
         } else if (isQuote(c)) {
-            throw DbError(ErrorKind::Other, QStringLiteral("查找内容中的引号不成对:短语要放在一对双引号之间,"
+            throw DbError(ErrorKind::Other, QStringLiteral("检索内容中的引号不成对:短语要放在一对双引号之间,"
                                                            "例如 \"饭后服用\"。"));
         } else {
             word += c;
@@ -117,7 +117,7 @@ QStringList SearchTerms(const QString &queryText)
     }
     endWord();
     if (terms.isEmpty())
-        throw DbError(ErrorKind::Other, QStringLiteral("请输入要查找的文字(查找内容不能为空)。"));
+        throw DbError(ErrorKind::Other, QStringLiteral("请输入要检索的文字(检索内容不能为空)。"));
     return terms;
 }
 

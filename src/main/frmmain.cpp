@@ -7,6 +7,7 @@
 #include "db/module1.h"
 #include "db/msgbox.h"
 #include "main/artwork.h"
+#include "main/printactions.h"
 #include "widgets/accessiblecombo.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     createControls();
     createLayout();
     connectHandlers();
+    AddPrintActions(*this);
     if (QScreen *screen = this->screen()) // opens centred on the screen
         move(screen->availableGeometry().center() - rect().center());
     // Key preview: the window sees every key before the focused control does.

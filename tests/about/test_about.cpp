@@ -347,8 +347,11 @@ void TestAbout::helpDocument_data()
         QStringLiteral("汉语拼音顺序"), QStringLiteral("不会选中任何剂型"), QStringLiteral("Alt+Y"),
         QStringLiteral("全文检索"), QStringLiteral("Ctrl+F"), QStringLiteral("无法检索:"),
         QStringLiteral("无法读取更多检索结果:"), QStringLiteral("它可能已被删除。请重新检索。"),
-        QStringLiteral("它可能已被修改。请重新检索。"), QStringLiteral("查找内容中的引号不成对"),
-        QStringLiteral("请输入要查找的文字(查找内容不能为空)。"), QStringLiteral("未能建立全文检索索引"),
+        QStringLiteral("它可能已被修改。请重新检索。"), QStringLiteral("检索内容中的引号不成对"),
+        QStringLiteral("请输入要检索的文字(检索内容不能为空)。"), QStringLiteral("未能建立全文检索索引"),
+        QStringLiteral("打印(&P)…"), QStringLiteral("另存为PDF(&F)…"), QStringLiteral("Ctrl+P"),
+        QStringLiteral("没有选定药品,无法打印。"), QStringLiteral("没有选定药品,无法保存为PDF。"),
+        QStringLiteral("无法写入 PDF 文件"), QStringLiteral("velmora-db pdf"),
         kHome, kMail,
     };
     for (const QString &p : phrases)

@@ -232,9 +232,9 @@ void TestFullText::badQueriesAreRefused_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "查找内容不能为空";
-    QTest::newRow("blanks") << "  \t　" << "查找内容不能为空";
-    QTest::newRow("empty phrase") << "\"  \"" << "查找内容不能为空";
+    QTest::newRow("empty") << "" << "检索内容不能为空";
+    QTest::newRow("blanks") << "  \t　" << "检索内容不能为空";
+    QTest::newRow("empty phrase") << "\"  \"" << "检索内容不能为空";
     QTest::newRow("unmatched quote") << "孕妇 \"禁用" << "引号不成对";
     QTest::newRow("unmatched Chinese quote") << "“孕妇" << "引号不成对";
     QTest::newRow("closing quote alone") << "孕妇”" << "引号不成对";

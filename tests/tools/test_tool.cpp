@@ -2,6 +2,7 @@
 
 #include "db/engine.h"
 #include "db/schema.h"
+#include "pdftext.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
 
@@ -28,11 +30,13 @@ struct ToolRun {
 const QString kTool = QStringLiteral(VELMORA_BIN_DIR "/velmora-db");
 
 ToolRun RunTool(const QStringList &args, const QString &password = kPassword, const QString &workDir = {},
-                const QString &program = kTool)
+                const QString &program = kTool, const QStringList &unset = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VELMORA_DB_PASSWORD"), password);
+    for (const QString &name : unset)
+        env.remove(name);
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
@@ -97,6 +101,9 @@ private slots:
     void searchFollowsSqlWritesAndReindex();
     void searchRefusesBadInput_data();
     void searchRefusesBadInput();
+    void pdfWritesTheMonograph();
+    void pdfFailsLeavingNothing_data();
+    void pdfFailsLeavingNothing();
     void helpDescribesCommands();
     void badUsage_data();
     void badUsage();
@@ -634,9 +641,9 @@ void TestTool::searchRefusesBadInput_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown section") << QStringList{QStringLiteral("孕妇"), QStringLiteral("--section"),
                                                     QStringLiteral("副作用")}
-                                     << QStringLiteral("没有名为“副作用”的栏目");
+                                     << QStringLiteral("没有名为“副作用”的章节");
     QTest::newRow("unmatched quote") << QStringList{QStringLiteral("\"孕妇")} << QStringLiteral("引号不成对");
-    QTest::newRow("no term") << QStringList{QStringLiteral(" ")} << QStringLiteral("查找内容不能为空");
+    QTest::newRow("no term") << QStringList{QStringLiteral(" ")} << QStringLiteral("检索内容不能为空");
 }
 
 void TestTool::searchRefusesBadInput()
@@ -654,6 +661,80 @@ void TestTool::searchRefusesBadInput()
     QCOMPARE(FileBytes(file), before);
 }
 
+void TestTool::pdfWritesTheMonograph()
+{
+    const QString file = path(QStringLiteral("pdf-demo.mdb"));
+    QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+    QTemporaryDir out;
+    const QString byName = out.filePath(QStringLiteral("by-name.pdf"));
+    // No display and no platform set: the command renders off screen by itself.
+    const ToolRun run = RunTool({QStringLiteral("pdf"), file, QStringLiteral("阿莫西林"), byName}, kPassword, {}, kTool,
+                                {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"),
+                                 QStringLiteral("WAYLAND_DISPLAY")});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("阿莫西林")) && run.out.contains(byName), qPrintable(run.out));
+    const QString text = Squeezed(PdfPages(byName).join(QString()));
+    QVERIFY(InOrder(text, {QStringLiteral("阿莫西林"), QStringLiteral("剂型:胶囊剂"), QStringLiteral("成份") + kDemoMark,
+                           QStringLiteral("剂型:颗粒剂"), QStringLiteral("成份") + kDemoMark}));
+    bool embedded = false;
+    for (const PdfFont &font : PdfFonts(byName))
+        embedded = embedded || (font.name.contains(QLatin1String("WenQuanYiMicroHei")) && font.embedded);
+    QVERIFY(embedded);
+
+    // The same document by Pro_ID; --form keeps one form.
+    const QString byId = out.filePath(QStringLiteral("by-id.pdf"));
+    QCOMPARE(RunTool({QStringLiteral("pdf"), file, QStringLiteral("1"), byId}).code, 0);
+    QCOMPARE(Squeezed(PdfPages(byId).join(QString())), text);
+    const QString oneForm = out.filePath(QStringLiteral("one-form.pdf"));
+    QCOMPARE(RunTool({QStringLiteral("pdf"), file, QStringLiteral("阿莫西林"), oneForm, QStringLiteral("--form"),
+                      QStringLiteral("颗粒剂")}).code, 0);
+    const QString one = Squeezed(PdfPages(oneForm).join(QString()));
+    QVERIFY(one.contains(QStringLiteral("剂型:颗粒剂")));
+    QVERIFY(!one.contains(QStringLiteral("胶囊剂")));
+}
+
+void TestTool::pdfFailsLeavingNothing_data()
+{
+    QTest::addColumn<QStringList>("args"); // OUT is added; DEMO stands for the demo catalogue
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("unknown product") << QStringList{QStringLiteral("DEMO"), QStringLiteral("不存在的药")}
+                                     << QStringLiteral("找不到药品“不存在的药”");
+    QTest::newRow("unknown id") << QStringList{QStringLiteral("DEMO"), QStringLiteral("9999")}
+                                << QStringLiteral("找不到药品“9999”");
+    QTest::newRow("form the product lacks")
+        << QStringList{QStringLiteral("DEMO"), QStringLiteral("阿莫西林"), QStringLiteral("--form"), QStringLiteral("注射液")}
+        << QStringLiteral("没有剂型“注射液”");
+    QTest::newRow("missing database") << QStringList{QStringLiteral("missing.mdb"), QStringLiteral("1")}
+                                      << QStringLiteral("missing.mdb");
+}
+
+void TestTool::pdfFailsLeavingNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, cause);
+    const QString demo = path(QStringLiteral("pdf-fail.mdb"));
+    if (!QFile::exists(demo))
+        QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), demo}).code, 0);
+    args.replaceInStrings(QStringLiteral("DEMO"), demo);
+    QTemporaryDir work;
+    args.insert(2, QDir(work.path()).filePath(QStringLiteral("out.pdf")));
+    args.prepend(QStringLiteral("pdf"));
+    const ToolRun run = RunTool(args, kPassword, work.path());
+    VERIFY_FAILED(run);
+    QVERIFY2(run.err.contains(cause), qPrintable(run.err));
+    QVERIFY(QDir(work.path()).isEmpty());
+
+    // An earlier file of that name stays as it was.
+    const QString earlier = QDir(work.path()).filePath(QStringLiteral("out.pdf"));
+    QFile f(earlier);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("earlier");
+    f.close();
+    VERIFY_FAILED(RunTool(args, kPassword, work.path()));
+    QCOMPARE(FileBytes(earlier), QByteArray("earlier"));
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+}
+
 void TestTool::helpDescribesCommands()
 {
     const ToolRun run = RunTool({QStringLiteral("--help")});
@@ -661,8 +742,8 @@ void TestTool::helpDescribesCommands()
     QVERIFY(run.err.isEmpty());
     for (const char *word : {"create [--demo] FILE", "sql FILE STATEMENT [VALUE...]", "compact FILE", "check FILE",
                              "rekey FILE", "reindex FILE", "search FILE QUERY [--section",
-                             "VELMORA_DB_PASSWORD"})
-        QVERIFY2(run.out.contains(QLatin1String(word)), word);
+                             "pdf FILE PRODUCT OUT.pdf [--form 剂型]", "VELMORA_DB_PASSWORD"})
+        QVERIFY2(run.out.contains(QString::fromUtf8(word)), word);
 }
 
 void TestTool::badUsage_data()
@@ -679,6 +760,14 @@ void TestTool::badUsage_data()
     QTest::newRow("sql with blank statement") << QStringList{QStringLiteral("sql"), QStringLiteral("a.mdb"),
                                                              QStringLiteral("  ")};
     QTest::newRow("compact without file") << QStringList{QStringLiteral("compact")};
+    QTest::newRow("pdf without output") << QStringList{QStringLiteral("pdf"), QStringLiteral("a.mdb"),
+                                                       QStringLiteral("1")};
+    QTest::newRow("pdf with unknown option") << QStringList{QStringLiteral("pdf"), QStringLiteral("a.mdb"),
+                                                            QStringLiteral("1"), QStringLiteral("o.pdf"),
+                                                            QStringLiteral("--all")};
+    QTest::newRow("pdf form without name") << QStringList{QStringLiteral("pdf"), QStringLiteral("a.mdb"),
+                                                          QStringLiteral("1"), QStringLiteral("o.pdf"),
+                                                          QStringLiteral("--form")};
     QTest::newRow("check with two files") << QStringList{QStringLiteral("check"), QStringLiteral("a.mdb"),
                                                          QStringLiteral("b.mdb")};
     QTest::newRow("search without query") << QStringList{QStringLiteral("search"), QStringLiteral("a.mdb")};
