@@ -3,6 +3,7 @@
 #include "db/engine.h"
 #include "db/fulltext.h"
 #include "db/schema.h"
+#include "demo_catalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::bench {
 
 const char kBenchPassword[] = "bench-catalogue";
 
 namespace {
-const int kGeneratorVersion = 2; // raise when the generated content changes
+const int kGeneratorVersion = 3; // raise when the generated content changes
 }
 
 namespace {
@@ -48,27 +50,54 @@ void AppendUtf8(std::string &out, char32_t c) // BMP code points from U+0800 up:
     out += char(0x80 | (c & 0x3F));
 }
 
-// Random Chinese text: CJK ideographs with Chinese punctuation now and then.
-// Every character is three bytes, so a slice at a multiple of 3 is valid text.
+// Monograph text made of the demonstration catalogue's sentences in random
+// order: real pharmacy wording (so a search meets the vocabulary and hit rates of
+// real sections), Chinese with Latin names and figures mixed in. Slices are cut
+// at character boundaries.
 class TextPool {
 public:
     explicit TextPool(Rng &rng, int chars = 1 << 21)
     {
-        text_.reserve(size_t(chars) * 3);
-        for (int i = 0; i < chars; ++i) {
-            const int r = rng.between(0, 99);
-            const char32_t c = r < 5 ? U'，' : r < 7 ? U'。' : char32_t(0x4E00 + rng.between(0, 0x9FA5 - 0x4E00));
-            AppendUtf8(text_, c);
+        std::vector<std::string> sentences;
+        auto add = [&](const char *text) {
+            if (!text)
+                return;
+            const std::string all(text);
+            size_t from = 0;
+            for (size_t at = all.find("。"); at != std::string::npos; at = all.find("。", from)) {
+                sentences.push_back(all.substr(from, at + 3 - from));
+                from = at + 3;
+            }
+            if (from < all.size())
+                sentences.push_back(all.substr(from) + "。");
+        };
+        for (const auto *list : {&tool::DemoProductsAntiInfective(), &tool::DemoProductsChronic()})
+            for (const tool::DemoProduct &p : *list) {
+                for (const char *t : {p.ingredient, p.indications, p.contraindications, p.precautions,
+                                      p.adverseReactions, p.interactions, p.properties})
+                    add(t);
+                for (const tool::DemoForm &f : p.forms)
+                    for (const char *t : {f.composition, f.usage, f.packaging, f.price, f.storage})
+                        add(t);
+            }
+        while (int(starts_.size()) < chars) {
+            const std::string &sentence = sentences[size_t(rng.between(0, int(sentences.size()) - 1))];
+            for (size_t i = 0; i < sentence.size(); ++i)
+                if ((static_cast<unsigned char>(sentence[i]) & 0xC0) != 0x80)
+                    starts_.push_back(std::uint32_t(text_.size() + i));
+            text_ += sentence;
         }
+        starts_.push_back(std::uint32_t(text_.size()));
     }
     std::string_view slice(Rng &rng, int chars) const
     {
-        const size_t start = size_t(rng.between(0, int(text_.size() / 3) - chars)) * 3;
-        return std::string_view(text_).substr(start, size_t(chars) * 3);
+        const size_t first = size_t(rng.between(0, int(starts_.size()) - 1 - chars));
+        return std::string_view(text_).substr(starts_[first], starts_[first + size_t(chars)] - starts_[first]);
     }
 
 private:
     std::string text_;
+    std::vector<std::uint32_t> starts_; // byte offset of every character, and the end
 };
 
 // Characters of drug names (transliterations and common stems), so name
