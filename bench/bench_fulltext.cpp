@@ -32,11 +32,13 @@ QVariant Scalar(Database &db, const QString &sql, const Params &params = {})
     return rs->Eof() ? QVariant() : rs->Value(0);
 }
 
-// Queries of 2, 3 and 4 characters cut from sections of rows spread over the
+// Queries a pharmacist asks (孕妇 in 禁忌, an interaction with 华法林, ...), then
+// queries of 2, 3 and 4 characters cut from sections of rows spread over the
 // catalogue, so that each has hits.
 QStringList Queries(Database &db, int products)
 {
-    QStringList queries;
+    QStringList queries{QStringLiteral("孕妇"), QStringLiteral("华法林"), QStringLiteral("癫痫"),
+                        QStringLiteral("肝功能"), QStringLiteral("哺乳期")};
     const int rows = Scalar(db, QStringLiteral("SELECT max(rowid) FROM DosageStyle")).toInt();
     int k = 0;
     for (int length : {2, 3, 4, 2, 3, 4}) {

@@ -216,8 +216,10 @@ QString hitsFrom(const Plan &plan, Params &params, bool withProduct)
     QString hits;
     QStringList filters;
     if (!plan.phrases.isEmpty()) {
+        // CROSS JOIN keeps the index as the outer loop, so hits come in its docid
+        // order and a page stops reading once it is full.
         hits = QStringLiteral("SELECT s.form_row AS form_row, s.section AS section FROM %1"
-                              " INNER JOIN %2 AS s ON s.docid = %1.docid WHERE %1 MATCH ?")
+                              " CROSS JOIN %2 AS s ON s.docid = %1.docid WHERE %1 MATCH ?")
                    .arg(kIndex, kDocs);
         params << plan.phrases.join(QLatin1Char(' '));
         if (plan.section >= 0) {
@@ -241,12 +243,13 @@ QString hitsFrom(const Plan &plan, Params &params, bool withProduct)
                            .arg(s)
                            .arg(conditions.join(QStringLiteral(" AND ")));
         }
-        hits = selects.join(QStringLiteral(" UNION ALL "));
+        hits = selects.join(QStringLiteral(" UNION ALL "))
+            + QStringLiteral(" ORDER BY 1 COLLATE BINARY, 2 COLLATE BINARY");
     }
     // Counting index hits needs no row: every listed document is a row's section.
     if (!withProduct && filters.isEmpty() && !plan.phrases.isEmpty())
         return QStringLiteral(" FROM (%1) AS h").arg(hits);
-    QString from = QStringLiteral(" FROM (%1) AS h INNER JOIN DosageStyle AS d ON d.rowid = h.form_row").arg(hits);
+    QString from = QStringLiteral(" FROM (%1) AS h CROSS JOIN DosageStyle AS d ON d.rowid = h.form_row").arg(hits);
     if (withProduct)
         from += QStringLiteral(" LEFT JOIN ProductName AS p ON p.Pro_ID = d.Pro_ID");
     if (!plan.phrases.isEmpty()) {
@@ -281,7 +284,7 @@ QVector<SectionHit> FullTextSearch::Page(const SearchQuery &query, int offset, i
     params << limit << std::max(0, offset);
     std::unique_ptr<Recordset> rs = db_.OpenRecordset(
         QStringLiteral("SELECT h.form_row, h.section, d.Pro_ID, p.ProductName, d.剂型") + from
-            + QStringLiteral(" ORDER BY p.ProductName, d.Pro_ID, d.剂型, h.form_row, h.section LIMIT ? OFFSET ?"),
+            + QStringLiteral(" LIMIT ? OFFSET ?"),
         params, dbReadOnly);
     QVector<qint64> rows;
     for (; !rs->Eof(); rs->MoveNext()) {

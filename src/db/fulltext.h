@@ -56,8 +56,12 @@ public:
     // Number of hits of the query (sections that hold every term). Indexes queued rows
     // first. Both throw DbError for a bad query (see SearchTerms) or section.
     int Count(const SearchQuery &query);
-    // Hits [offset, offset + limit) in a stable order: trade name (pinyin order),
-    // dosage form, then section order. Indexes queued rows first.
+    // Hits [offset, offset + limit) in the index's order, which stays the same
+    // between writes: the catalogue's dosage-form rows in the order they were
+    // indexed, each row's sections in caption order (a row changed since the last
+    // rebuild comes after the others). The index is read only as far as the page
+    // needs, so the first page is quick however many hits there are. Indexes
+    // queued rows first.
     QVector<SectionHit> Page(const SearchQuery &query, int offset, int limit);
 
 private:

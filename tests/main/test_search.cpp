@@ -114,7 +114,7 @@ void TestSearch::hitsAndCount_data()
     QTest::addColumn<QString>("section"); // empty: all sections
     QTest::addColumn<QStringList>("expected");
     const QString forbidden = QStringLiteral("阿莫仙/胶囊/禁忌");
-    QTest::newRow("all sections, in trade name, form and section order")
+    QTest::newRow("all sections, rows as indexed, sections in caption order")
         << "孕妇" << QString()
         << QStringList{forbidden, "阿莫仙/片剂/注意事项", "芬必得/缓释胶囊/禁忌", "芬必得/缓释胶囊/注意事项"};
     QTest::newRow("one section") << "孕妇" << "禁忌" << QStringList{forbidden, "芬必得/缓释胶囊/禁忌"};
