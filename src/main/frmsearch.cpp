@@ -7,6 +7,7 @@
 #include "widgets/twips.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -151,6 +152,12 @@ void frmSearch::cmdFind_Click()
     if (results_->rowCount() > 0)
         grdResults->setCurrentIndex(results_->index(0, 0));
     grdResults->scrollToTop();
+    // Counting reads every hit: done once the first page is on screen.
+    if (!results_->CountKnown())
+        QTimer::singleShot(0, this, [this] {
+            Guarded(QStringLiteral("无法统计命中数:"), [&] { results_->CountHits(); });
+            showCount();
+        });
 }
 
 void frmSearch::cboSection_Click()
@@ -168,7 +175,12 @@ void frmSearch::grdResults_Activated(const QModelIndex &index)
 
 void frmSearch::showCount()
 {
-    lblCount->setText(results_->HasResults() ? QStringLiteral("共 %1 处").arg(results_->Total()) : QString());
+    if (!results_->HasResults())
+        lblCount->clear();
+    else if (!results_->CountKnown())
+        lblCount->setText(QStringLiteral("正在统计…"));
+    else
+        lblCount->setText(QStringLiteral("共 %1 处").arg(results_->Total()));
 }
 
 } // namespace velmora

@@ -40,16 +40,21 @@ SearchResultModel::SearchResultModel(QObject *parent, int pageSize)
 void SearchResultModel::Search(const SearchQuery &query)
 {
     // Everything is read before the model changes: a failure keeps the old results.
-    FullTextSearch search(Module1::Db());
-    const int total = search.Count(query);
-    QVector<SectionHit> first = total > 0 ? search.Page(query, 0, pageSize_) : QVector<SectionHit>();
+    QVector<SectionHit> first = FullTextSearch(Module1::Db()).Page(query, 0, pageSize_);
     beginResetModel();
     query_ = query;
     searched_ = true;
-    total_ = total;
-    exhausted_ = int(first.size()) >= total || int(first.size()) < pageSize_;
+    exhausted_ = int(first.size()) < pageSize_;
+    total_ = exhausted_ ? int(first.size()) : -1;
     hits_ = std::move(first);
     endResetModel();
+}
+
+void SearchResultModel::CountHits()
+{
+    if (!searched_ || CountKnown())
+        return;
+    total_ = FullTextSearch(Module1::Db()).Count(query_);
 }
 
 void SearchResultModel::Clear()
@@ -127,7 +132,7 @@ void SearchResultModel::fetchMore(const QModelIndex &parent)
     beginInsertRows(QModelIndex(), first, first + int(page.size()) - 1);
     hits_ += page;
     endInsertRows();
-    exhausted_ = int(page.size()) < pageSize_ || int(hits_.size()) >= total_;
+    exhausted_ = int(page.size()) < pageSize_ || (CountKnown() && int(hits_.size()) >= total_);
 }
 
 void SnippetDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -20,14 +20,19 @@ public:
 
     explicit SearchResultModel(QObject *parent = nullptr, int pageSize = kDefaultPageSize);
 
-    // Counts the query's hits and loads the first page. A failure (a bad query,
+    // Loads the first page of the query's hits; the total is known at once when
+    // that page is not full, else CountHits counts them (a count reads every hit,
+    // so the window shows the first page before it counts). A failure (a bad query,
     // an unreadable database) throws and leaves the results shown before as they were.
     void Search(const SearchQuery &query);
+    bool CountKnown() const { return total_ >= 0; }
+    // Counts the hits of the current query when not yet known; throws on failure.
+    void CountHits();
     void Clear();
 
     const SearchQuery &Query() const { return query_; }
     bool HasResults() const { return searched_; }
-    int Total() const { return total_; }
+    int Total() const { return total_; } // -1 while not counted
     const SectionHit &Hit(int row) const { return hits_.at(row); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -191,7 +191,9 @@ void TestSearch::pagesLoadAsTheListScrolls()
     frmSearch &s = f.open();
     QVERIFY(QTest::qWaitForWindowExposed(&s));
     search(s, "冷藏");
-    QCOMPARE(s.lblCount->text(), QStringLiteral("共 250 处"));
+    // More than a page: the first page is shown before the hits are counted.
+    QCOMPARE(s.lblCount->text(), QStringLiteral("正在统计…"));
+    QTRY_COMPARE(s.lblCount->text(), QStringLiteral("共 250 处"));
 
     // One page at first; each scroll to the end of the list loads the next.
     QList<int> loaded{s.grdResults->model()->rowCount()};
