@@ -282,29 +282,21 @@ QVector<SectionHit> FullTextSearch::Page(const SearchQuery &query, int offset, i
     Params params;
     const QString from = hitsFrom(plan, params, true);
     params << limit << std::max(0, offset);
+    // The hit's section text comes with its row, for the snippet.
     std::unique_ptr<Recordset> rs = db_.OpenRecordset(
-        QStringLiteral("SELECT h.form_row, h.section, d.Pro_ID, p.ProductName, d.剂型") + from
+        QStringLiteral("SELECT h.section, d.Pro_ID, p.ProductName, d.剂型, ") + hitText() + from
             + QStringLiteral(" LIMIT ? OFFSET ?"),
         params, dbReadOnly);
-    QVector<qint64> rows;
     for (; !rs->Eof(); rs->MoveNext()) {
         SectionHit hit;
-        rows << rs->Value(0).toLongLong();
-        hit.section = rs->Value(1).toInt();
-        hit.proId = rs->Value(2).toLongLong();
-        hit.productName = rs->Value(3).toString();
-        hit.form = rs->Value(4).toString();
+        hit.section = rs->Value(0).toInt();
+        hit.proId = rs->Value(1).toLongLong();
+        hit.productName = rs->Value(2).toString();
+        hit.form = rs->Value(3).toString();
+        searchtext::MakeSnippet(rs->Value(4).toString(), plan.terms, &hit.snippet, &hit.marks);
         page << hit;
     }
     rs->Close();
-    for (int i = 0; i < page.size(); ++i) {
-        SectionHit &hit = page[i];
-        const QString text =
-            scalar(db_, QStringLiteral("SELECT %1 FROM DosageStyle WHERE rowid = ?").arg(kSectionCaptions[hit.section]),
-                   {rows[i]})
-                .toString();
-        searchtext::MakeSnippet(text, plan.terms, &hit.snippet, &hit.marks);
-    }
     return page;
 }
 
