@@ -256,6 +256,25 @@ public:
         password_ = newPassword;
     }
 
+    Storage Kind() const override { return Storage::File; }
+
+    qint64 LastKey(const QString &table) override
+    {
+        conn_->ensureOpen();
+        Statement stmt(*conn_, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {table});
+        return stmt.step() ? backend::ColumnValue(stmt.get(), 0).toLongLong() : 0;
+    }
+
+    void ReserveKeys(const QString &table, qint64 lastKey) override
+    {
+        conn_->ensureOpen();
+        if (lastKey <= LastKey(table))
+            return;
+        if (Run(*conn_, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? COLLATE NOCASE"),
+                {lastKey, table}) == 0)
+            Run(*conn_, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?, ?)"), {table, lastKey});
+    }
+
 private:
     std::shared_ptr<Connection> conn_;
     QString name_;
@@ -263,6 +282,13 @@ private:
 };
 
 } // namespace
+
+bool IsServerLocation(const QString &location)
+{
+    const QString l = location.trimmed();
+    return l.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || l.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
 
 std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &password, FileUse use)
 {

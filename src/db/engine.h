@@ -27,8 +27,18 @@ enum class ErrorKind {
     Sql,           // the engine rejected a statement
     Io,            // file system failure
     Closed,        // the connection is closed
+    Unreachable,   // the database server cannot be reached
+    AuthFailed,    // the server refused the user name or password
+    ConnectionLost, // the connection to the server broke off
     Other
 };
+
+// Where a database lives: a file of its own, or a database server.
+enum class Storage { File, Server };
+
+// True when the location names a database server (a postgresql:// or
+// postgres:// connection URI) instead of a file.
+bool IsServerLocation(const QString &location);
 
 // Every failing engine operation throws a DbError whose description is a
 // clear Chinese sentence fit to show to the user as it stands.
@@ -126,6 +136,20 @@ public:
     virtual QStringList IntegrityCheck() = 0;
     // Encrypts the whole file with a new password, in one transaction.
     virtual void ChangePassword(const QString &newPassword) = 0;
+
+    virtual Storage Kind() const = 0;
+    // The highest key a table's AutoNumber has handed out (0 when none), and
+    // raising it (never lowering): keys copied in from elsewhere are then never
+    // handed out again.
+    virtual qint64 LastKey(const QString &table) = 0;
+    virtual void ReserveKeys(const QString &table, qint64 lastKey) = 0;
+
+    // Writes committed by other connections: a descriptor that becomes
+    // readable when word of one arrives (-1 when the backend sends none), and
+    // reading that word: true when another connection committed a write since
+    // the last call.
+    virtual int ChangeNoticeSocket() const { return -1; }
+    virtual bool TakeChangeNotices() { return false; }
 };
 
 // How a connection shares its file. Every open connection keeps a hold on its
