@@ -341,7 +341,7 @@ void translateForServer(Statement &st, Translation &result)
             else if (result.error.isEmpty())
                 result.error = error;
             pattern.suffix += QStringLiteral("::text");
-        } else if (pattern.kind == Token::Param) {
+        } else if (pattern.kind == Token::Param || st.isWord(k + 1, "NULL")) {
             pattern.suffix += QStringLiteral("::text");
         } else if (result.error.isEmpty()) {
             result.error = QStringLiteral("SQL 语句执行失败:数据库服务器上 LIKE 之后只能是参数或文字常量。");
