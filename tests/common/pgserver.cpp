@@ -124,7 +124,8 @@ PgServer::PgServer()
     watcher.setStandardErrorFile(QProcess::nullDevice());
     watcher.startDetached();
 
-    admin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(kPasswordUser, kPassword));
+    admin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE pg_read_all_data, pg_write_all_data")
+              .arg(kPasswordUser, kPassword));
 }
 
 void PgServer::stop()

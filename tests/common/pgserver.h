@@ -6,7 +6,7 @@
 // test program ends; a watcher removes it too should the program crash.
 //
 // Users: velmora, the superuser, logs in without a password; velmora_pw logs
-// in with the password kPassword only (SCRAM).
+// in with the password kPassword only (SCRAM) and may read and write every table.
 // Without the server's programs (Debian's postgresql package) the test
 // program fails with a message saying so.
 
