@@ -327,31 +327,37 @@ void TestPgServer::fileOperationsAreRefused()
 }
 
 // Without a full-text index the server's search scans the sections with the
-// LIKE rules: every term in one section, letter case ignored.
+// LIKE rules and finds what the file's index finds: every term in one section,
+// letter case ignored, one-character terms, a chosen section.
 void TestPgServer::searchScansTheSections()
 {
-    TempDb t(Storage::Server);
-    auto db = t.open();
-    db->Execute("UPDATE DosageStyle SET 禁忌=? WHERE 剂型=?", {QStringLiteral("孕妇禁用 Penicillin 过敏者禁用"), "片剂"});
-    PrepareSectionIndex(*db); // nothing to do on a server
-    FullTextSearch search(*db);
-    struct Case {
-        QString query;
-        int section;
-        int hits;
-    };
-    for (const Case &c : {Case{QStringLiteral("禁用"), -1, 1}, Case{QStringLiteral("penicillin 孕妇"), -1, 1},
-                          Case{QStringLiteral("孕妇 0.25g"), -1, 0}, Case{QStringLiteral("阿莫西林"), 0, 1},
-                          Case{QStringLiteral("胶"), -1, 0}, Case{QStringLiteral("g"), -1, 2},
-                          Case{QStringLiteral("禁用"), 0, 0}}) {
-        QCOMPARE(search.Count({c.query, c.section}), c.hits);
-        QCOMPARE(search.Page({c.query, c.section}, 0, 10).size(), c.hits);
+    TempDb file, server(Storage::Server);
+    std::unique_ptr<Database> dbs[] = {file.open(), server.open()};
+    for (auto &db : dbs) {
+        db->Execute("UPDATE DosageStyle SET 禁忌=? WHERE 剂型=?", {QStringLiteral("孕妇禁用 Penicillin 过敏者禁用"), "片剂"});
+        db->Execute("UPDATE DosageStyle SET 注意事项=? WHERE 剂型=?", {QStringLiteral("孕妇慎用;100% 溶解"), "胶囊"});
+        PrepareSectionIndex(*db); // nothing to do on a server
     }
-    const QVector<SectionHit> hits = search.Page({QStringLiteral("PENICILLIN"), -1}, 0, 10);
-    QCOMPARE(hits.size(), 1);
-    QCOMPARE(hits[0].productName, QStringLiteral("阿莫仙"));
-    QCOMPARE(hits[0].form, QStringLiteral("片剂"));
-    QCOMPARE(kSectionCaptions[hits[0].section], QStringLiteral("禁忌"));
+    const auto hits = [](Database &db, const QString &query, int section) {
+        QStringList out;
+        for (const SectionHit &hit : FullTextSearch(db).Page({query, section}, 0, 100))
+            out << QStringLiteral("%1|%2|%3|%4").arg(hit.proId).arg(hit.form).arg(hit.section).arg(hit.snippet);
+        out.sort();
+        return out;
+    };
+    for (const QString &query : {"禁用", "penicillin 孕妇", "孕妇", "孕妇 0.25g", "阿莫西林", "胶", "g", "\"100%\"", "*",
+                                 "PENICILLIN"}) {
+        for (const int section : {-1, 0, 3}) {
+            QCOMPARE(FullTextSearch(*dbs[1]).Count({query, section}), FullTextSearch(*dbs[0]).Count({query, section}));
+            QCOMPARE(hits(*dbs[1], query, section), hits(*dbs[0], query, section));
+        }
+    }
+    const QVector<SectionHit> found = FullTextSearch(*dbs[1]).Page({QStringLiteral("PENICILLIN"), -1}, 0, 10);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].productName, QStringLiteral("阿莫仙"));
+    QCOMPARE(found[0].form, QStringLiteral("片剂"));
+    QCOMPARE(kSectionCaptions[found[0].section], QStringLiteral("禁忌"));
+    QCOMPARE(FullTextSearch(*dbs[1]).Count({QStringLiteral("孕妇"), -1}), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPgServer)
