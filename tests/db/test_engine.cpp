@@ -75,6 +75,10 @@ private slots:
     void fieldsByNameAndPosition();
     void autoNumberReadableAfterAddNewAndNeverReused_data() { backends(); }
     void autoNumberReadableAfterAddNewAndNeverReused();
+    void keyHighWaterMarks_data() { backends(); }
+    void keyHighWaterMarks();
+    void returnsRowsWithoutRunning_data() { backends(); }
+    void returnsRowsWithoutRunning();
     void linkTableAddNewInsertsOnUpdate_data() { backends(); }
     void linkTableAddNewInsertsOnUpdate();
     void editUpdatesOnlyTheCurrentRow_data() { backends(); }
@@ -182,6 +186,38 @@ void TestEngine::autoNumberReadableAfterAddNewAndNeverReused()
     db->Close();
     db = t.open();
     QCOMPARE(addProduct(QStringLiteral("新药丁")), c + 1);
+}
+
+// The highest key handed out follows explicit ids, is raised (never lowered)
+// by ReserveKeys, and the next AddNew goes on from it.
+void TestEngine::keyHighWaterMarks()
+{
+    TempDb t(storage());
+    auto db = t.open();
+    QCOMPARE(db->LastKey("ProductName"), 3);
+    db->Execute("INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)", {40, QStringLiteral("带编号")});
+    QCOMPARE(db->LastKey("ProductName"), 40);
+    db->ReserveKeys("ProductName", 100);
+    db->ReserveKeys("ProductName", 50);
+    QCOMPARE(db->LastKey("ProductName"), 100);
+    QCOMPARE(db->LastKey("CommonNames"), 2);
+    db->Execute("DELETE * FROM ProductName");
+    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM ProductName");
+    rs->AddNew();
+    QCOMPARE(rs->Fields("Pro_ID").Value().toInt(), 101);
+    rs->Update();
+    QCOMPARE(db->LastKey("ProductName"), 101);
+}
+
+void TestEngine::returnsRowsWithoutRunning()
+{
+    TempDb t(storage());
+    auto db = t.open();
+    QVERIFY(db->ReturnsRows("SELECT * FROM ProductName WHERE Pro_ID=?", {1}));
+    QVERIFY(db->ReturnsRows("  select TOP 1 ProductName FROM ProductName"));
+    QVERIFY(!db->ReturnsRows("DELETE * FROM ProductName WHERE Pro_ID=?", {1}));
+    QVERIFY_THROWS_EXCEPTION(DbError, db->ReturnsRows("SELECT NoSuchColumn FROM ProductName"));
+    QCOMPARE(column(*db, "SELECT count(*) FROM ProductName"), QStringList{"3"});
 }
 
 void TestEngine::linkTableAddNewInsertsOnUpdate()
