@@ -279,6 +279,15 @@ std::unique_ptr<Database> OpenServerDatabase(const QString &uri, const QString &
 {
     auto conn = std::make_shared<Connection>(uri, password);
     const bool ours = hasAnyTable(*conn, kDataTables);
+    if (create) {
+        // Chinese text and the ICU collation need a UTF-8 database.
+        Result encoding = conn->exec(QStringLiteral("SELECT pg_encoding_to_char(encoding) FROM pg_database"
+                                                    " WHERE datname = current_database()"));
+        if (Connection::value(encoding.get(), 0, 0).toString() != QLatin1String("UTF8"))
+            fail(ErrorKind::Other, QStringLiteral("该数据库的字符编码不是 UTF8,不能存放本程序的数据;"
+                                                  "请让服务器管理员以 ENCODING 'UTF8' 新建数据库:%1")
+                                       .arg(conn->shownName()));
+    }
     if (create && ours)
         fail(ErrorKind::Other,
              QStringLiteral("该数据库中已经有本程序的数据表,不能在这里新建数据库:%1").arg(conn->shownName()));

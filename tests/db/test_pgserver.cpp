@@ -170,6 +170,11 @@ void TestPgServer::createAndOpenCheckTheTables()
     QVERIFY2(again.description().contains(QStringLiteral("已经有本程序的数据表")), qPrintable(again.description()));
     // The tables are ours: OpenDatabase takes the database.
     QCOMPARE(OpenDatabase(uri, QString())->IntegrityCheck(), QStringList());
+
+    // A database that cannot hold Chinese text is refused before anything is made in it.
+    server.admin("CREATE DATABASE plain_ascii ENCODING 'SQL_ASCII' TEMPLATE template0");
+    const DbError ascii = errorOf([&] { CreateDatabase(server.uri("plain_ascii"), QString()); });
+    QVERIFY2(ascii.description().contains(QStringLiteral("UTF8")), qPrintable(ascii.description()));
 }
 
 // Between statements a broken connection costs one call: that call says so,
@@ -345,7 +350,7 @@ void TestPgServer::searchScansTheSections()
         out.sort();
         return out;
     };
-    for (const QString &query : {"禁用", "penicillin 孕妇", "孕妇", "孕妇 0.25g", "阿莫西林", "胶", "g", "\"100%\"", "*",
+    for (const char *query : {"禁用", "penicillin 孕妇", "孕妇", "孕妇 0.25g", "阿莫西林", "胶", "g", "\"100%\"", "*",
                                  "PENICILLIN"}) {
         for (const int section : {-1, 0, 3}) {
             QCOMPARE(FullTextSearch(*dbs[1]).Count({query, section}), FullTextSearch(*dbs[0]).Count({query, section}));
