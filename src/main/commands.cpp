@@ -10,29 +10,40 @@
 
 namespace velmora {
 
+void frmMain::RunCommand(void (*command)(EditView &))
+{
+    ++commandDepth_;
+    command(*this);
+    --commandDepth_;
+    WatchChangeNotices(); // compaction reopens the connection
+}
+
 void frmMain::cmdAdd_Click()
 {
-    AddRecord(*this);
+    RunCommand(AddRecord);
 }
 
 void frmMain::cmdSave_Click()
 {
-    UpdateRecord(*this);
+    RunCommand(UpdateRecord);
 }
 
 void frmMain::cmdDel_Click()
 {
-    DeleteRecord(*this);
+    RunCommand(DeleteRecord);
 }
 
 void frmMain::cmdClear_Click()
 {
-    ClearDatabase(*this);
+    RunCommand(ClearDatabase);
 }
 
 void frmMain::cmdCompress_Click()
 {
-    CompressDatabase(*this);
+    // Compaction closes the connection and opens it again: its notices are
+    // watched anew afterwards, never on a closed socket.
+    StopWatchingChangeNotices();
+    RunCommand(CompressDatabase);
 }
 
 bool frmMain::ChineseNames() const
@@ -81,8 +92,7 @@ QStringList frmMain::AgentContacts() const
 
 void frmMain::ClearAgentContacts()
 {
-    for (QLineEdit *box : txtAgecy)
-        box->clear();
+    ShowAgentContacts(QStringList(5), QString());
 }
 
 QString frmMain::SectionText() const
@@ -92,7 +102,27 @@ QString frmMain::SectionText() const
 
 void frmMain::ClearSectionText()
 {
-    txtComment->clear();
+    ShowSectionText(QString(), QString());
+}
+
+QStringList frmMain::LoadedAgentContacts() const
+{
+    return loadedContacts_;
+}
+
+QString frmMain::LoadedSectionText() const
+{
+    return loadedSection_;
+}
+
+void frmMain::ReloadEditor()
+{
+    cboSubject_Click(); // tabs 5 and 6 read the selected entry's panel
+}
+
+void frmMain::ShowStored()
+{
+    ReloadFromDatabase(false);
 }
 
 void frmMain::RefreshSubjectList()
