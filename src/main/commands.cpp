@@ -12,9 +12,12 @@ namespace velmora {
 
 void frmMain::RunCommand(void (*command)(EditView &))
 {
-    ++commandDepth_;
+    struct Running {
+        int &depth;
+        explicit Running(int &d) : depth(d) { ++depth; }
+        ~Running() { --depth; }
+    } running(commandDepth_);
     command(*this);
-    --commandDepth_;
     WatchChangeNotices(); // compaction reopens the connection
 }
 

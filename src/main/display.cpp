@@ -66,6 +66,7 @@ void frmMain::ClearDisplay()
 
 void frmMain::LoadProductInfo()
 {
+    WatchChangeNotices(); // a connection that reconnected while reading has a new socket
     // With no product the whole column empties, the manufacturer too: there is
     // nothing to show beside it.
     if (glProID == 0) {

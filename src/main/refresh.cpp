@@ -54,9 +54,14 @@ void frmMain::StopWatchingChangeNotices()
 
 void frmMain::ChangeNoticeArrived()
 {
+    // A connection that reconnected has a new socket: watch that one.
+    if (!gDB || gDB.get() != noticeDb_ || gDB->ChangeNoticeSocket() != noticeSocket_) {
+        WatchChangeNotices();
+        return;
+    }
     bool changed = false;
     try {
-        changed = gDB && gDB.get() == noticeDb_ && gDB->TakeChangeNotices();
+        changed = gDB->TakeChangeNotices();
     } catch (const std::exception &) {
         // The connection broke: stop listening rather than wake on a dead
         // socket; the next action reports the cause (and may reconnect).
