@@ -118,9 +118,15 @@ QString frmMain::LoadedSectionText() const
     return loadedSection_;
 }
 
-void frmMain::ReloadEditor()
+void frmMain::PanelSaved(const QStringList &stored)
 {
-    cboSubject_Click(); // tabs 5 and 6 read the selected entry's panel
+    if (editorKey_.startsWith(QLatin1String("agent:"))) {
+        loadedContacts_ = stored;
+        shownContacts_ = AgentContacts();
+    } else {
+        loadedSection_ = stored.value(0);
+        shownSection_ = txtComment->toPlainText();
+    }
 }
 
 void frmMain::ShowStored()

@@ -159,7 +159,7 @@ public:
     void ClearSectionText() override;
     QStringList LoadedAgentContacts() const override;
     QString LoadedSectionText() const override;
-    void ReloadEditor() override;
+    void PanelSaved(const QStringList &stored) override;
     void ShowStored() override;
     void RefreshSubjectList() override;
     void RefreshDetail() override;

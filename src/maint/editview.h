@@ -46,8 +46,10 @@ public:
     // database into the editing panel: the values the user saw before editing.
     virtual QStringList LoadedAgentContacts() const = 0;
     virtual QString LoadedSectionText() const = 0;
-    // Reads the editing panel of the selected entry again, replacing what it shows.
-    virtual void ReloadEditor() = 0;
+    // The editing panel's record now stores these values (the five contacts,
+    // or the section text), just written from the panel: they are what the
+    // user saw from now on, and the panel holds no unsaved changes.
+    virtual void PanelSaved(const QStringList &stored) = 0;
     // Shows what is stored now, after another workstation's change: the
     // current product as stored (none when its row is gone), the tab's list
     // with its selected entry kept where it still exists, the display column

@@ -152,8 +152,11 @@ void saveAgent(EditView &f)
         [&](Database &db) { return EditIfUnchanged(db, schema::kAgentById, {agenId}, seen, contacts); });
     if (!Settle(f, outcome, kAgentGone))
         return;
-    f.RefreshDetail(); // the display's block shows what is stored now
-    f.ReloadEditor();  // and so do the boxes: a second save starts from it
+    QStringList stored;
+    for (const auto &contact : contacts)
+        stored << contact.second.toString();
+    f.PanelSaved(stored); // a second save starts from what is stored now
+    f.RefreshDetail();    // the display's block shows it
 }
 
 // Tab 6: the selected section of the selected dosage form.
@@ -179,8 +182,8 @@ void saveSection(EditView &f)
     });
     if (!Settle(f, outcome, kFormGone))
         return;
-    f.RefreshDetail(); // the display's section text shows what is stored now
-    f.ReloadEditor();  // and so does the editor: a second save starts from it
+    f.PanelSaved({text}); // a second save starts from what is stored now
+    f.RefreshDetail();    // the display's section text shows it
 }
 
 // The current product's name as the list shows it: the selected entry's, or

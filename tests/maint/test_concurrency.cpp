@@ -4,7 +4,8 @@
 // elsewhere is reported in plain words, with the lists read again.
 //
 // The other workstation is MainFixture::otherWorkstation(), a second
-// connection to the same catalogue.
+// connection to the same catalogue; the statements are plain SQL that any
+// backend runs.
 
 #include "maintfixture.h"
 
@@ -79,7 +80,7 @@ private slots:
             << "save" << 1 << 1 << true << "" << "Amoxil 500" << 0
             << "UPDATE VelmoEName SET EName='Amoxil X' WHERE Pro_ID=1"
             << QStringLiteral("对不起!数据库中找不到指定的英文名! / %1").arg(vbOKOnly)
-            << "SELECT group_concat(EName) FROM VelmoEName WHERE Pro_ID=1" << "Amoxil X" << "Amoxil X"
+            << "SELECT EName FROM VelmoEName WHERE Pro_ID=1" << "Amoxil X" << "Amoxil X"
             << "lstEName=Amoxil X";
         QTest::newRow("修改 2: common name re-pointed elsewhere")
             << "save" << 1 << 2 << false << "" << "阿莫西林钠" << 0
@@ -89,7 +90,7 @@ private slots:
             << "save" << 1 << 3 << false << "" << "抗菌药" << 0
             << "UPDATE VelmoKinds SET MIMSKind_ID=3 WHERE Pro_ID=1 AND MIMSKind_ID=1"
             << info("对不起!数据库中找不到该商品的这个MIMS分类!")
-            << "SELECT group_concat(MIMSKind_ID) FROM VelmoKinds WHERE Pro_ID=1" << "3,2" << "解热镇痛药"
+            << "SELECT MIMSKind_ID FROM VelmoKinds WHERE Pro_ID=1 AND MIMSKind_ID<>2" << "3" << "解热镇痛药"
             << "lstMIMS=解热镇痛药";
         QTest::newRow("修改 4: manufacturer re-pointed elsewhere")
             << "save" << 1 << 4 << false << "" << "拜耳" << 0
@@ -184,11 +185,11 @@ private slots:
         QTest::newRow("1 中文") << 1 << false << QStringList{"阿莫仙胶囊", "阿莫仙片"} << QList<int>{0, 0}
                               << "SELECT ProductName FROM ProductName WHERE Pro_ID=1" << "阿莫仙片";
         QTest::newRow("1 英文") << 1 << true << QStringList{"Amoxil 1", "Amoxil 2"} << QList<int>{0, 0}
-                              << "SELECT group_concat(EName) FROM VelmoEName WHERE Pro_ID=1" << "Amoxil 2";
+                              << "SELECT EName FROM VelmoEName WHERE Pro_ID=1" << "Amoxil 2";
         QTest::newRow("2") << 2 << false << QStringList{"阿莫西林钠", "布洛芬"} << QList<int>{0, 2}
                            << "SELECT CommName_ID FROM ProductName WHERE Pro_ID=1" << "2";
         QTest::newRow("3") << 3 << false << QStringList{"抗菌药", "解热镇痛药"} << QList<int>{0, 3}
-                           << "SELECT group_concat(MIMSKind_ID) FROM VelmoKinds WHERE Pro_ID=1" << "3,2";
+                           << "SELECT MIMSKind_ID FROM VelmoKinds WHERE Pro_ID=1 AND MIMSKind_ID<>2" << "3";
         QTest::newRow("4") << 4 << false << QStringList{"拜耳", "中美史克"} << QList<int>{0, 2}
                            << "SELECT Manu_ID FROM ProductName WHERE Pro_ID=1" << "2";
         QTest::newRow("5") << 5 << false << QStringList{" 010-1 ", "010-2"} << QList<int>{0, 0}
