@@ -46,7 +46,12 @@ void frmMain::WatchChangeNotices()
 
 void frmMain::StopWatchingChangeNotices()
 {
-    delete notices_;
+    // Possibly called from the notifier's own signal: it goes later, silent now.
+    if (notices_) {
+        notices_->setEnabled(false);
+        notices_->disconnect(this);
+        notices_->deleteLater();
+    }
     notices_ = nullptr;
     noticeDb_ = nullptr;
     noticeSocket_ = -1;
