@@ -22,6 +22,7 @@
 #include "widgets/listcontrols.h"
 #include "widgets/simplecombo.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -237,6 +238,7 @@ private:
     const Database *noticeDb_ = nullptr; // the connection notices_ watches
     int noticeSocket_ = -1;
     QTimer *noticeTimer_ = nullptr; // a burst of notices refreshes once, shortly after
+    QElapsedTimer noticePending_;   // since the first notice not yet acted on
     int commandDepth_ = 0;
 };
 

@@ -19,8 +19,10 @@ using namespace Module1;
 
 namespace {
 // Notices come in bursts (one per statement of another workstation's
-// command); the window reads again once the burst is over.
+// command); the window reads again once the burst is over, and at the latest
+// this long after the first notice of a busy stretch.
 constexpr int kNoticeSettleMs = 300;
+constexpr int kNoticeMaxWaitMs = 1500;
 } // namespace
 
 void frmMain::WatchChangeNotices()
@@ -73,7 +75,11 @@ void frmMain::ChangeNoticeArrived()
         StopWatchingChangeNotices();
         return;
     }
-    if (changed)
+    if (!changed)
+        return;
+    if (!noticeTimer_->isActive())
+        noticePending_.start();
+    if (!noticeTimer_->isActive() || noticePending_.elapsed() < kNoticeMaxWaitMs - kNoticeSettleMs)
         noticeTimer_->start(); // (re)started: one refresh after the burst
 }
 

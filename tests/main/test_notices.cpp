@@ -188,6 +188,21 @@ private slots:
         QCOMPARE(Shown(fx.msgs), QString());
     }
 
+    // Notices that keep coming (a busy catalogue) delay the refresh only so
+    // long: it happens while they still come.
+    void steadyNoticesStillRefresh()
+    {
+        NoticeFixture fx;
+        fx.elsewhere({"INSERT INTO ProductName (ProductName) VALUES ('洛索洛芬')"});
+        bool refreshed = false;
+        for (int i = 0; i < 40 && !refreshed; ++i) {
+            QTest::qWait(100);
+            refreshed = Joined(*fx.w->cboSubject).contains(QStringLiteral("洛索洛芬"));
+            fx.notices->Notify();
+        }
+        QVERIFY(refreshed);
+    }
+
     // A notice while a command's dialog is up waits for the command: the
     // command works on the lists it started with, the refresh follows it.
     void waitsForTheCommand()
