@@ -66,16 +66,14 @@ void addEnglishName(EditView &f, const QString &text)
 void addSingleLink(EditView &f, int tab, const QString &text, qint32 id)
 {
     const bool common = tab == kTabCommName;
-    const QString column = common ? schema::kCommNameID : schema::kManuID;
     const qint32 seen = common ? Module1::glCommNameID : Module1::glManuID;
     const Outcome outcome = CheckedWrite([&](Database &db) {
         // The link replaced is the one the user saw, not one set elsewhere since.
-        const Outcome link = CheckRow(db, QStringLiteral("SELECT TOP 1 ") + column + QStringLiteral(" FROM ProductName WHERE Pro_ID=?"),
-                                      {Module1::glProID}, {{column, seen}});
+        const Outcome link = CheckProductLink(db, tab, seen);
         if (link != Outcome::Done)
-            return link == Outcome::RowGone ? Outcome::ProductGone : link;
+            return link;
         id = StoreValue(db, tab, text, id, true);
-        SetProductLink(db, column, Module1::glProID, id);
+        SetProductLink(db, common ? schema::kCommNameID : schema::kManuID, Module1::glProID, id);
         return Outcome::Done;
     });
     if (!Settle(f, outcome, QString(), common ? kProductLost : kProductNotFound))

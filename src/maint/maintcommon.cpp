@@ -133,6 +133,14 @@ Outcome EditIfUnchanged(Database &db, const QString &sql, const Params &params, 
     return outcome;
 }
 
+Outcome CheckProductLink(Database &db, int tab, qint32 seen)
+{
+    const QString column = tab == kTabCommName ? schema::kCommNameID : schema::kManuID;
+    const Outcome link = CheckRow(db, QStringLiteral("SELECT TOP 1 ") + column + QStringLiteral(" FROM ProductName WHERE Pro_ID=?"),
+                                  {Module1::glProID}, {{column, seen}});
+    return link == Outcome::RowGone ? Outcome::ProductGone : link;
+}
+
 bool LockProduct(Database &db, qint32 proId)
 {
     return CheckRow(db, QStringLiteral("SELECT TOP 1 Pro_ID FROM ProductName WHERE Pro_ID=?"), {proId}, {})

@@ -83,6 +83,11 @@ Outcome CheckRow(Database &db, const QString &sql, const Params &params, const F
 Outcome EditIfUnchanged(Database &db, const QString &sql, const Params &params, const FieldValues &seen,
                         const FieldValues &values);
 
+// The current product's common-name (tab 2) or manufacturer (tab 4) link,
+// locked, checked against the id the user saw; ProductGone without the
+// product's row.
+Outcome CheckProductLink(Database &db, int tab, qint32 seen);
+
 // Whether the product's row is there, locked for the rest of the transaction
 // on a server (a link added to it then cannot lose its product meanwhile).
 bool LockProduct(Database &db, qint32 proId);

@@ -41,11 +41,12 @@ Outcome deleteRows(Database &db, int tab, bool chinese, const IListControl &list
     case kTabCommName:
     case kTabManufacturer: {
         // The link removed is the one the user saw, not one set elsewhere since.
-        const QString column = tab == kTabCommName ? schema::kCommNameID : schema::kManuID;
-        const Outcome link = CheckRow(db, QStringLiteral("SELECT TOP 1 ") + column + QStringLiteral(" FROM ProductName WHERE Pro_ID=?"),
-                                      {pro}, {{column, tab == kTabCommName ? Module1::glCommNameID : Module1::glManuID}});
+        const bool common = tab == kTabCommName;
+        const Outcome link = CheckProductLink(db, tab, common ? Module1::glCommNameID : Module1::glManuID);
         if (link == Outcome::Done)
-            db.Execute(QStringLiteral("UPDATE ProductName SET %1=0 WHERE Pro_ID=?").arg(column), {pro});
+            db.Execute(QStringLiteral("UPDATE ProductName SET %1=0 WHERE Pro_ID=?")
+                           .arg(common ? schema::kCommNameID : schema::kManuID),
+                       {pro});
         return link;
     }
     case kTabMIMS:

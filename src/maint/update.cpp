@@ -83,14 +83,12 @@ void renameEnglishName(EditView &f, const Change &c)
 void changeSingleLink(EditView &f, int tab, Change c)
 {
     const bool common = tab == kTabCommName;
-    const QString column = common ? schema::kCommNameID : schema::kManuID;
     const Outcome outcome = CheckedWrite([&](Database &db) {
-        const Outcome link = CheckRow(db, QStringLiteral("SELECT TOP 1 ") + column + QStringLiteral(" FROM ProductName WHERE Pro_ID=?"),
-                                      {Module1::glProID}, {{column, c.seen}});
+        const Outcome link = CheckProductLink(db, tab, c.seen.toInt());
         if (link != Outcome::Done)
-            return link == Outcome::RowGone ? Outcome::ProductGone : link;
+            return link;
         c.newId = StoreValue(db, tab, c.newText, c.newId, true);
-        SetProductLink(db, column, Module1::glProID, c.newId);
+        SetProductLink(db, common ? schema::kCommNameID : schema::kManuID, Module1::glProID, c.newId);
         return Outcome::Done;
     });
     if (!Settle(f, outcome, QString(), common ? kProductLost : kProductNotFound))
