@@ -215,6 +215,8 @@ void TestPgServer::brokenTransactionWritesNothing()
     QCOMPARE(errorOf([&] { db->Execute("DELETE * FROM VelAgencies"); }).kind(), ErrorKind::ConnectionLost);
     db->Rollback(); // the inner level
     QCOMPARE(errorOf([&] { db->CommitTrans(); }).kind(), ErrorKind::ConnectionLost);
+    QCOMPARE(errorOf([&] { first(*db, "SELECT count(*) FROM VelmoEName"); }).kind(), ErrorKind::ConnectionLost);
+    db->Rollback(); // a failed commit leaves the level to be rolled back
 
     // Ended: the connection is made again, and nothing of the transaction was written.
     QCOMPARE(first(*db, "SELECT count(*) FROM VelmoEName WHERE EName=?", {"Half"}), QStringLiteral("0"));
@@ -232,6 +234,13 @@ void TestPgServer::brokenTransactionWritesNothing()
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), ErrorKind::ConnectionLost);
     }
+    QCOMPARE(first(*db, "SELECT count(*) FROM VelmoEName"), QStringLiteral("3"));
+
+    // Noticed first by the rollback: the rollback ends the transaction all the same.
+    db->BeginTrans();
+    db->Execute("DELETE * FROM VelmoEName");
+    killConnection(*db);
+    db->Rollback();
     QCOMPARE(first(*db, "SELECT count(*) FROM VelmoEName"), QStringLiteral("3"));
 }
 
