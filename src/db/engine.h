@@ -147,7 +147,8 @@ public:
     // Writes committed by other connections: a descriptor that becomes
     // readable when word of one arrives (-1 when the backend sends none), and
     // reading that word: true when another connection committed a write since
-    // the last call.
+    // the last call. The descriptor changes when a server connection is made
+    // again after it broke off: ask for it again after a ConnectionLost error.
     virtual int ChangeNoticeSocket() const { return -1; }
     virtual bool TakeChangeNotices() { return false; }
 };

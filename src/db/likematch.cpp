@@ -208,8 +208,7 @@ QString bracket(std::vector<char32_t> singles, const std::vector<std::pair<char3
     std::sort(singles.begin(), singles.end());
     singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
     if (singles.size() == 1 && ranges.empty() && !negate)
-        return regexChar(singles.front()).size() == 1 ? regexChar(singles.front())
-                                                     : QLatin1Char('[') + regexChar(singles.front()) + QLatin1Char(']');
+        return regexChar(singles.front());
     if (singles.empty() && ranges.empty())
         // No character at all, or (negated) any character. A value never holds U+0000.
         return negate ? QStringLiteral(".") : QStringLiteral("[^\\u0001-\\U0010ffff]");

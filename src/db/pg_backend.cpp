@@ -70,6 +70,8 @@ public:
         ++conn_->transactionDepth;
     }
 
+    // A commit that fails leaves the level open: the caller rolls it back
+    // (as Transaction does), which always ends it.
     void CommitTrans() override
     {
         const int depth = conn_->transactionDepth;
@@ -77,23 +79,29 @@ public:
             conn_->ensureUsable();
             fail(ErrorKind::Other, QStringLiteral("没有正在进行的事务,无法提交。"));
         }
-        if (conn_->transactionLost) {
-            endLostLevel();
-            fail(ErrorKind::ConnectionLost,
-                 QStringLiteral("与数据库服务器的连接在事务进行中断开了,这个事务的修改都没有写入数据库。请重新操作。"));
+        conn_->ensureUsable(); // refuses a transaction lost with the connection
+        if (PQtransactionStatus(conn_->handle()) == PQTRANS_INERROR && depth == 1) {
+            conn_->exec(QStringLiteral("ROLLBACK"));
+            conn_->transactionDepth = 0;
+            fail(ErrorKind::Other, QStringLiteral("事务已因先前的错误而撤销,修改没有保存。"));
         }
-        conn_->ensureUsable();
-        if (PQtransactionStatus(conn_->handle()) == PQTRANS_INERROR) {
-            if (depth == 1) {
-                conn_->exec(QStringLiteral("ROLLBACK"));
-                conn_->transactionDepth = 0;
-                fail(ErrorKind::Other, QStringLiteral("事务已因先前的错误而撤销,修改没有保存。"));
-            }
+        try {
+            conn_->exec(depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE velmora_t%1").arg(depth - 1));
+        } catch (const DbError &e) {
+            // The connection broke off during the commit itself: the server may
+            // or may not have committed before it went.
+            if (e.kind() == ErrorKind::ConnectionLost && depth == 1)
+                fail(ErrorKind::ConnectionLost,
+                     QStringLiteral("提交修改时与数据库服务器的连接断开了,无法确定修改是否已经保存,"
+                                    "请稍后重新查看这些记录:%1")
+                         .arg(conn_->shownName()));
+            throw;
         }
-        conn_->exec(depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE velmora_t%1").arg(depth - 1));
         --conn_->transactionDepth;
     }
 
+    // Ends the innermost level. A transaction lost with the connection is
+    // already undone on the server: its levels end without a word to it.
     void Rollback() override
     {
         const int depth = conn_->transactionDepth;
@@ -104,11 +112,18 @@ public:
         conn_->ensureUsable();
         if (depth == 0)
             fail(ErrorKind::Other, QStringLiteral("没有正在进行的事务,无法撤销。"));
-        if (depth == 1) {
-            conn_->exec(QStringLiteral("ROLLBACK"));
-        } else {
-            conn_->exec(QStringLiteral("ROLLBACK TO velmora_t%1").arg(depth - 1));
-            conn_->exec(QStringLiteral("RELEASE velmora_t%1").arg(depth - 1));
+        try {
+            if (depth == 1) {
+                conn_->exec(QStringLiteral("ROLLBACK"));
+            } else {
+                conn_->exec(QStringLiteral("ROLLBACK TO velmora_t%1").arg(depth - 1));
+                conn_->exec(QStringLiteral("RELEASE velmora_t%1").arg(depth - 1));
+            }
+        } catch (const DbError &e) {
+            if (e.kind() != ErrorKind::ConnectionLost)
+                throw;
+            // Lost just now: nothing of the transaction was written.
+            conn_->transactionLost = depth > 1;
         }
         --conn_->transactionDepth;
     }

@@ -129,7 +129,12 @@ void Connection::connect()
         } finish{broken};
         failToConnect(broken, shown_);
     }
-    afterConnect();
+    try {
+        afterConnect();
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void Connection::afterConnect()

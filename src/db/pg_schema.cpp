@@ -109,23 +109,32 @@ void CreateServerSchema(Connection &conn)
         // A row inserted with its own id (a copy, an import) moves the key's
         // sequence past it, as AUTOINCREMENT does in the file.
         const QString t = lower(table.name), k = lower(key);
+        // The sequence's name is looked up once, here, and written into the
+        // function: a lookup per inserted row would triple the cost of a copy.
         script << QStringLiteral(
-                      "CREATE FUNCTION velmora_keep_key_%1() RETURNS trigger LANGUAGE plpgsql AS $f$"
-                      " DECLARE seq text := pg_get_serial_sequence('%1', '%2'); last bigint;"
+                      "DO $d$ BEGIN EXECUTE format($f$"
+                      " CREATE FUNCTION velmora_keep_key_%1() RETURNS trigger LANGUAGE plpgsql AS $b$"
+                      " DECLARE seq constant regclass := %L;"
                       " BEGIN"
-                      " EXECUTE format('SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %s', seq) INTO last;"
-                      " IF NEW.%2 > last THEN"
-                      " PERFORM pg_advisory_xact_lock(hashtext(seq));"
-                      " EXECUTE format('SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %s', seq) INTO last;"
-                      " IF NEW.%2 > last THEN PERFORM setval(seq, NEW.%2); END IF;"
+                      " IF NEW.%2 > coalesce(pg_sequence_last_value(seq), 0) THEN"
+                      " PERFORM pg_advisory_xact_lock(hashtext(seq::text));"
+                      " IF NEW.%2 > coalesce(pg_sequence_last_value(seq), 0) THEN PERFORM setval(seq, NEW.%2); END IF;"
                       " END IF;"
-                      " RETURN NEW; END $f$")
+                      " RETURN NEW; END $b$$f$, pg_get_serial_sequence('%1', '%2')); END $d$")
                       .arg(t, k);
         script << QStringLiteral("CREATE TRIGGER velmora_keep_key BEFORE INSERT ON %1"
                                  " FOR EACH ROW EXECUTE FUNCTION velmora_keep_key_%2()")
                       .arg(table.name, t);
     }
-    script << IndexStatements();
+    // The same indexes, keeping Null first as the translated ORDER BY does
+    // (ascending NULLS FIRST, read backwards DESC NULLS LAST), so they serve it.
+    for (QString index : IndexStatements()) {
+        const int open = index.indexOf(QLatin1Char('('));
+        QStringList columns = index.mid(open + 1).chopped(1).split(QStringLiteral(", "));
+        for (QString &column : columns)
+            column += QStringLiteral(" NULLS FIRST");
+        script << index.left(open + 1) + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
     conn.execScript(script.join(QStringLiteral(";\n")));
 }
 

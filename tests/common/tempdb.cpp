@@ -8,7 +8,10 @@ namespace velmora::test {
 
 const QString TempDb::kPassword = QStringLiteral("TESTPWD");
 
-TempDb::TempDb(bool withSampleData) : TempDb(Storage::File, withSampleData) {}
+TempDb::TempDb(bool withSampleData)
+    : TempDb(qEnvironmentVariableIsSet("VELMORA_TEST_SERVER") ? Storage::Server : Storage::File, withSampleData)
+{
+}
 
 namespace {
 

@@ -27,7 +27,10 @@ public:
     static const QString kPassword;
 
     // Creates velmo.mdb in a new temporary folder, with the tables and,
-    // unless withSampleData is false, the sample rows above.
+    // unless withSampleData is false, the sample rows above. With the
+    // environment variable VELMORA_TEST_SERVER set, a server database instead:
+    // a way to run a whole test program's statements on the server by hand
+    // (tests whose fixtures write SQLite's own SQL fail then).
     explicit TempDb(bool withSampleData = true);
     // The same on the given storage: a file as above, or a new database on the
     // tests' PostgreSQL server (see pgserver.h), opened without a password.

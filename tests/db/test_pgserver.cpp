@@ -11,6 +11,7 @@
 #include "pgserver.h"
 #include "tempdb.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <atomic>
@@ -74,6 +75,7 @@ private slots:
     void createAndOpenCheckTheTables();
     void nextCallReconnectsAfterTheConnectionBrokeOff();
     void brokenTransactionWritesNothing();
+    void killedClientWritesNothing();
     void lockedRowsKeepAReadCompareWriteWhole();
     void editOfARowChangedElsewhereIsRefused();
     void otherWorkstationsWritesAreNoticed();
@@ -215,6 +217,8 @@ void TestPgServer::brokenTransactionWritesNothing()
     QCOMPARE(errorOf([&] { db->Execute("DELETE * FROM VelAgencies"); }).kind(), ErrorKind::ConnectionLost);
     db->Rollback(); // the inner level
     QCOMPARE(errorOf([&] { db->CommitTrans(); }).kind(), ErrorKind::ConnectionLost);
+    QCOMPARE(errorOf([&] { first(*db, "SELECT count(*) FROM VelmoEName"); }).kind(), ErrorKind::ConnectionLost);
+    db->Rollback(); // a failed commit leaves the level to be rolled back
 
     // Ended: the connection is made again, and nothing of the transaction was written.
     QCOMPARE(first(*db, "SELECT count(*) FROM VelmoEName WHERE EName=?", {"Half"}), QStringLiteral("0"));
@@ -233,6 +237,39 @@ void TestPgServer::brokenTransactionWritesNothing()
         QCOMPARE(e.kind(), ErrorKind::ConnectionLost);
     }
     QCOMPARE(first(*db, "SELECT count(*) FROM VelmoEName"), QStringLiteral("3"));
+
+    // Noticed first by the rollback: the rollback ends the transaction all the same.
+    db->BeginTrans();
+    db->Execute("DELETE * FROM VelmoEName");
+    killConnection(*db);
+    db->Rollback();
+    QCOMPARE(first(*db, "SELECT count(*) FROM VelmoEName"), QStringLiteral("3"));
+}
+
+// Another client program dies in the middle of its transaction: the server
+// undoes all of it.
+void TestPgServer::killedClientWritesNothing()
+{
+    TempDb t(Storage::Server);
+    auto db = t.open();
+    const auto waitFor = [&](const QString &sql, const QString &value) {
+        for (int i = 0; i < 100 && first(*db, sql) != value; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return first(*db, sql) == value;
+    };
+    const QString inTransaction = "SELECT count(*) FROM pg_stat_activity WHERE state = 'idle in transaction'"
+                                  " AND datname = current_database()";
+    QProcess client;
+    client.start("psql", {"-X", "-q", t.path()});
+    QVERIFY2(client.waitForStarted(), "psql (Debian's postgresql-client) is needed");
+    client.write("BEGIN;\nINSERT INTO VelmoEName (Pro_ID, EName) VALUES (3, 'Half');\nDELETE FROM VelmoKinds;\n");
+    QVERIFY(client.waitForBytesWritten());
+    QVERIFY(waitFor(inTransaction, "1"));
+    client.kill();
+    client.waitForFinished();
+    QVERIFY(waitFor(inTransaction, "0"));
+    QCOMPARE(first(*db, "SELECT count(*) FROM VelmoEName WHERE EName=?", {"Half"}), QStringLiteral("0"));
+    QCOMPARE(first(*db, "SELECT count(*) FROM VelmoKinds"), QStringLiteral("3"));
 }
 
 // Two workstations append to the same name, each reading it and writing it back
