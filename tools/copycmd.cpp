@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <optional>
+
 namespace velmora::tool {
 
 namespace {
@@ -110,6 +113,7 @@ QList<TableCopy> CopyToNewFile(Database &source, const QString &destPath, const 
     try {
         std::unique_ptr<Database> db = CreateDatabase(work, password);
         copied = CopyCatalogue(source, *db, progress);
+        progress(QStringLiteral("正在准备全文检索索引…"));
         PrepareSectionIndex(*db);
         db->Close();
         // Qt's rename never replaces a file that appeared meanwhile.
@@ -158,7 +162,16 @@ std::unique_ptr<Database> OpenEmptyServerDatabase(const QString &uri, const QStr
 QList<TableCopy> CopyCatalogue(Database &source, Database &dest, const std::function<void(const QString &)> &progress)
 {
     QList<TableCopy> copied;
-    Transaction snapshot(source); // read only: rolled back at the end
+    // Read in a transaction (rolled back at the end), no writer changes the
+    // source between tables. A file that cannot be written (read-only, or on
+    // read-only media) cannot begin one; it is read as it stands.
+    std::optional<Transaction> snapshot;
+    try {
+        snapshot.emplace(source);
+    } catch (const DbError &e) {
+        if (e.kind() != ErrorKind::Io || source.Kind() != Storage::File)
+            throw;
+    }
     Transaction trans(dest);
     CreateSchema(dest);
     for (const QString &table : kDataTables)

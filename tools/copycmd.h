@@ -29,8 +29,9 @@ struct TableCopy {
 // Creates our tables in dest (which has none) and copies every row of the
 // nine tables of source into them, every column as it is (ids, Null, empty
 // text), and each AutoNumber's high-water mark. Rows are streamed, one at a
-// time. Reads source in one transaction, so no writer changes it between
-// tables, and writes dest in one, committed only after the row counts agree.
+// time. Reads source in one transaction (but for a file that cannot be
+// written), so no writer changes it between tables, and writes dest in one,
+// committed only after the row counts agree.
 // progress hears of every table (and of long ones every so often). Throws
 // DbError; dest is then left as it was.
 QList<TableCopy> CopyCatalogue(Database &source, Database &dest,
