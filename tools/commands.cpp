@@ -154,7 +154,7 @@ int Create(const QStringList &args)
     const QString path = files[0];
     if (IsServerLocation(path)) {
         // The server database exists already (the server's administrator makes it); it gets our tables.
-        std::unique_ptr<Database> db = OpenEmptyServerDatabase(path, Password());
+        std::unique_ptr<Database> db = OpenEmptyServerDatabase(path, PasswordFor(path));
         const int products = FillNewDatabase(*db, demo);
         db->Close();
         return Created(path, demo, products);
@@ -171,7 +171,7 @@ int Create(const QStringList &args)
 
     int products = 0;
     try {
-        std::unique_ptr<Database> db = CreateDatabase(path, Password());
+        std::unique_ptr<Database> db = CreateDatabase(path, PasswordFor(path));
         products = FillNewDatabase(*db, demo);
         db->Close();
     } catch (const DbError &e) {
@@ -193,7 +193,7 @@ int Sql(const QStringList &args)
     for (int i = 2; i < args.size(); ++i)
         params << BindValue(args[i]);
 
-    std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
+    std::unique_ptr<Database> db = OpenDatabase(args[0], PasswordFor(args[0]));
     if (!db->ReturnsRows(sql, params)) {
         const long long changed = db->Execute(sql, params);
         Print(stdout, QString::number(changed) + QLatin1Char('\n'));
@@ -221,7 +221,7 @@ int Compact(const QStringList &args)
     if (IsServerLocation(args[0]))
         return Fail(QStringLiteral("服务器上的数据库由数据库服务器自行整理和回收空间, 不能也无须用本命令压缩;"
                                    " 未作任何改动: %1").arg(ShownLocation(args[0])));
-    const QString password = Password();
+    const QString password = PasswordFor(args[0]);
     std::unique_ptr<Database> db = OpenDatabase(args[0], password);
     const CompactResult result = CompactDatabaseFile(db, args[0], password);
     if (!result.ok)
@@ -239,7 +239,7 @@ int Check(const QStringList &args)
     const QString workCopy = server ? QString() : DescribeWorkCopy(args[0]);
     if (!workCopy.isEmpty())
         return Fail(workCopy);
-    std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
+    std::unique_ptr<Database> db = OpenDatabase(args[0], PasswordFor(args[0]));
     QStringList problems;
     try {
         problems = db->IntegrityCheck();
@@ -329,7 +329,7 @@ int Reindex(const QStringList &args)
 {
     if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
         return UsageError();
-    std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
+    std::unique_ptr<Database> db = OpenDatabase(args[0], PasswordFor(args[0]));
     RebuildSectionIndex(*db);
     db->Close();
     Print(stdout, QStringLiteral("已重建数据库 %1 的全文检索索引。\n").arg(ShownLocation(args[0])));
@@ -355,7 +355,7 @@ int Search(const QStringList &args)
     if (plain.size() != 2)
         return UsageError();
     query.text = plain[1];
-    std::unique_ptr<Database> db = OpenDatabase(plain[0], Password());
+    std::unique_ptr<Database> db = OpenDatabase(plain[0], PasswordFor(plain[0]));
     FullTextSearch search(*db);
     const int pageSize = 500;
     for (int offset = 0;; offset += pageSize) {

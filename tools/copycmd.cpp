@@ -146,7 +146,8 @@ QString Summary(const QList<TableCopy> &copied, const QString &from, const QStri
 
 std::unique_ptr<Database> OpenEmptyServerDatabase(const QString &uri, const QString &password)
 {
-    std::unique_ptr<Database> db = OpenDatabase(uri, password);
+    // On a server, "create" connects to a database that exists already.
+    std::unique_ptr<Database> db = CreateDatabase(uri, password);
     const QStringList missing = MissingTables(*db);
     if (missing.size() != kDataTables.size()) {
         QStringList present = kDataTables;
@@ -195,23 +196,22 @@ int Copy(const QStringList &args)
         Print(stderr, line + QLatin1Char('\n'));
         std::fflush(stderr);
     };
-    const QString password = Password();
     bool committed = false;
     try {
-        std::unique_ptr<Database> source = OpenDatabase(from, password);
+        std::unique_ptr<Database> source = OpenDatabase(from, PasswordFor(from));
         const QStringList missing = MissingTables(*source);
         if (!missing.isEmpty())
             throw DbError(ErrorKind::NotADatabase, QStringLiteral("%1 不是本程序的药品数据库, 缺少数据表: %2")
                                                        .arg(ShownLocation(from), missing.join(QStringLiteral(", "))));
         QList<TableCopy> copied;
         if (toServer) {
-            std::unique_ptr<Database> dest = OpenEmptyServerDatabase(to, password);
+            std::unique_ptr<Database> dest = OpenEmptyServerDatabase(to, PasswordFor(to));
             copied = CopyCatalogue(*source, *dest, progress);
             committed = true;
             PrepareSectionIndex(*dest);
             dest->Close();
         } else {
-            copied = CopyToNewFile(*source, to, password, progress);
+            copied = CopyToNewFile(*source, to, PasswordFor(to), progress);
         }
         source->Close();
         Print(stdout, Summary(copied, from, to));

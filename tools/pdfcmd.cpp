@@ -31,9 +31,8 @@ int Pdf(const QStringList &args)
         return Fail(QStringLiteral("排版 PDF 需要图形环境 (QGuiApplication), 未写入文件。"));
     const QString &file = positional[0], &product = positional[1], &out = positional[2];
 
-    const QString password = Password();
     try {
-        std::unique_ptr<Database> db = OpenDatabase(file, password);
+        std::unique_ptr<Database> db = OpenDatabase(file, PasswordFor(file));
         const qint32 id = FindProduct(*db, product);
         std::optional<Monograph> monograph = id ? ReadMonograph(*db, id, form) : std::nullopt;
         db->Close();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
+#include <QSettings>
 #include <QUrl>
 
 namespace velmora::tool {
@@ -86,7 +87,14 @@ int Fail(QString message)
     return 1;
 }
 
-QString Password() { return LoadDbSettings(QCoreApplication::applicationDirPath()).password; }
+QString PasswordFor(const QString &location)
+{
+    const DbSettings settings = LoadDbSettings(QCoreApplication::applicationDirPath());
+    if (!IsServerLocation(location) || !qEnvironmentVariableIsEmpty("VELMORA_DB_PASSWORD"))
+        return settings.password;
+    // The built-in default belongs to the files.
+    return QSettings(settings.iniPath, QSettings::IniFormat).value(QStringLiteral("Database/Password")).toString();
+}
 
 bool PathTaken(const QString &path)
 {

@@ -16,9 +16,11 @@ void Print(FILE *stream, const QString &text);
 // Every location named by HideSecretsOf is shown without its password.
 int Fail(QString message);
 
-// The password of the database setting (VELMORA_DB_PASSWORD, velmora.ini, or
-// the built-in default).
-QString Password();
+// The password for a database location: for a file the setting's
+// (VELMORA_DB_PASSWORD, else velmora.ini, else the built-in default); for a
+// server only one set in VELMORA_DB_PASSWORD or velmora.ini, else none, so
+// that the server's client library looks in PGPASSWORD and ~/.pgpass.
+QString PasswordFor(const QString &location);
 
 // True when something (a file, folder or link, even a dangling one) is at path.
 bool PathTaken(const QString &path);

@@ -5,6 +5,11 @@
 #include "db/schema.h"
 #include "toolrun.h"
 
+#if __has_include("pgserver.h")
+#include "pgserver.h"
+#define VELMORA_TEST_SERVER 1
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -20,12 +25,26 @@ namespace {
 const QString kSecretUri = QStringLiteral("postgresql://u:secret@/db?host=/nonexistent");
 const QString kShownUri = QStringLiteral("postgresql://u@/db?host=/nonexistent");
 
+// The kinds of location a catalogue can be copied between.
+QStringList Kinds()
+{
+#ifdef VELMORA_TEST_SERVER
+    return {QStringLiteral("file"), QStringLiteral("server")};
+#else
+    return {QStringLiteral("file")};
+#endif
+}
+
 // Where a test catalogue lives, by kind: "file" is a new file in the test's
-// folder. (A "server" kind is a new empty database on the test server.)
+// folder, "server" a new empty database on the test server.
 QString NewLocation(const QString &kind, const QTemporaryDir &dir, const QString &name)
 {
     if (kind == QLatin1String("file"))
         return dir.filePath(name + QStringLiteral(".mdb"));
+#ifdef VELMORA_TEST_SERVER
+    if (kind == QLatin1String("server"))
+        return PgServer::instance().uri(PgServer::instance().newDatabase());
+#endif
     return {};
 }
 
@@ -64,7 +83,14 @@ QStringList State(const QString &location)
     if (!IsServerLocation(location))
         return QFileInfo::exists(location) ? QStringList{QString::fromLatin1(FileBytes(location).toBase64())}
                                            : QStringList{QStringLiteral("absent")};
-    auto db = OpenDatabase(location, kPassword);
+    std::unique_ptr<Database> db;
+    try {
+        db = OpenDatabase(location, kPassword);
+    } catch (const DbError &e) {
+        if (e.kind() != ErrorKind::NotADatabase)
+            throw;
+        return {QStringLiteral("no tables of ours")};
+    }
     QStringList state;
     for (const QString &table : kDataTables)
         if (!MissingTables(*db).contains(table))
@@ -93,12 +119,14 @@ private slots:
     void unreachableServerFailsWithoutPassword();
 };
 
-// One row per pair of kinds of location; server rows join when the test server runs.
+// One row per pair of kinds of location.
 void TestCopy::copyKeepsEveryRowIdAndKey_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("file to file") << "file" << "file";
+    for (const QString &from : Kinds())
+        for (const QString &to : Kinds())
+            QTest::newRow(qPrintable(from + QStringLiteral(" to ") + to)) << from << to;
 }
 
 void TestCopy::copyKeepsEveryRowIdAndKey()
@@ -191,6 +219,11 @@ void TestCopy::failedCopyLeavesNoDestination_data()
     QTest::newRow("source column the destination lacks") << "file" << "extra column" << "none" << QStringLiteral("备注");
     QTest::newRow("destination taken") << "file" << "demo" << "taken" << QStringLiteral("已存在");
     QTest::newRow("destination folder missing") << "file" << "demo" << "no folder" << QStringLiteral("文件夹");
+#ifdef VELMORA_TEST_SERVER
+    QTest::newRow("to server, source column the destination lacks") << "server" << "extra column" << "none"
+                                                                    << QStringLiteral("备注");
+    QTest::newRow("to server with our tables") << "server" << "demo" << "taken" << QStringLiteral("本程序的数据表");
+#endif
 }
 
 void TestCopy::failedCopyLeavesNoDestination()
@@ -233,6 +266,14 @@ void TestCopy::failedCopyLeavesNoDestination()
     QCOMPARE(State(target), before);
     QCOMPARE(Entries(dir.path()), entries);
     QCOMPARE(FileBytes(from), sourceBytes);
+
+    // Making our tables where they are already is refused the same way.
+    if (dest == QLatin1String("taken") && IsServerLocation(target)) {
+        const ToolRun create = RunTool({QStringLiteral("create"), target});
+        VERIFY_FAILED(create);
+        QVERIFY2(create.err.contains(cause), qPrintable(create.err));
+        QCOMPARE(State(target), before);
+    }
 }
 
 // Compaction and passwords of a server are the server's own business: the
