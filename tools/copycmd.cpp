@@ -28,19 +28,23 @@ QStringList ColumnsOf(Database &db, const QString &table)
     return names;
 }
 
+QVariant Scalar(Database &db, const QString &sql, const Params &params = {})
+{
+    std::unique_ptr<Recordset> rs = db.OpenRecordset(sql, params, dbReadOnly);
+    return rs->Eof() ? QVariant() : rs->Value(0);
+}
+
 qint64 RowCount(Database &db, const QString &table)
 {
-    std::unique_ptr<Recordset> rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}, dbReadOnly);
-    return rs->Value(0).toLongLong();
+    return Scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
 }
 
 // The INSERT for the source's columns, named as the destination spells them.
 // A column the destination lacks would be lost: that stops the copy.
-QString InsertFor(const QString &table, Recordset &rows, const QStringList &destColumns)
+QString InsertFor(const QString &table, const QStringList &columns, const QStringList &destColumns)
 {
     QStringList names, marks;
-    for (int i = 0; i < rows.FieldCount(); ++i) {
-        const QString name = rows.FieldName(i);
+    for (const QString &name : columns) {
         const auto found = std::find_if(destColumns.begin(), destColumns.end(), [&](const QString &c) {
             return c.compare(name, Qt::CaseInsensitive) == 0;
         });
@@ -53,21 +57,68 @@ QString InsertFor(const QString &table, Recordset &rows, const QStringList &dest
         .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
+bool IsInteger(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Hands each row of a table to row, all columns in table order. A file is
+// read in one pass, in the order it keeps the rows. A server keeps no order,
+// and its client library may hold a statement's whole result in memory, so
+// it is read in ranges of the first column (every table's first column is an
+// integer id), kRange ids at a time, then the rows where that column is Null.
+void ForEachRow(Database &source, const QString &table, const QString &firstColumn,
+                const std::function<void(Recordset &)> &row)
+{
+    constexpr qint64 kRange = 500;
+    const QString all = QStringLiteral("SELECT * FROM %1").arg(table);
+    const auto read = [&](const QString &sql, const Params &params) {
+        std::unique_ptr<Recordset> rows = source.OpenRecordset(sql, params, dbReadOnly);
+        for (; !rows->Eof(); rows->MoveNext())
+            row(*rows);
+        rows->Close();
+    };
+    if (source.Kind() != Storage::Server) {
+        read(all, {});
+        return;
+    }
+    QVariant low = Scalar(source, QStringLiteral("SELECT MIN(%1) FROM %2").arg(firstColumn, table));
+    if (!low.isNull() && !IsInteger(low)) { // not an id after all: one pass
+        read(all, {});
+        return;
+    }
+    const QString lowest = QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %1 >= ?").arg(firstColumn, table);
+    while (!low.isNull()) {
+        const qint64 from = low.toLongLong();
+        const qint64 to = from + kRange; // ids are 32-bit: no overflow
+        read(all + QStringLiteral(" WHERE %1 >= ? AND %1 < ?").arg(firstColumn), {from, to});
+        low = Scalar(source, lowest, {to});
+    }
+    read(all + QStringLiteral(" WHERE %1 IS NULL").arg(firstColumn), {});
+}
+
 TableCopy CopyTable(Database &source, Database &dest, const QString &table,
                     const std::function<void(const QString &)> &progress)
 {
     TableCopy copied{table, 0, 0};
-    std::unique_ptr<Recordset> rows = source.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(table), {}, dbReadOnly);
-    const QString insert = InsertFor(table, *rows, ColumnsOf(dest, table));
-    Params values(rows->FieldCount());
-    for (; !rows->Eof(); rows->MoveNext()) {
+    const QStringList columns = ColumnsOf(source, table);
+    const QString insert = InsertFor(table, columns, ColumnsOf(dest, table));
+    Params values(columns.size());
+    ForEachRow(source, table, columns.value(0), [&](Recordset &rows) {
         for (int i = 0; i < values.size(); ++i)
-            values[i] = rows->Value(i);
+            values[i] = rows.Value(i);
         dest.Execute(insert, values);
         if (++copied.rows % kProgressEvery == 0)
             progress(QStringLiteral("%1: 已复制 %2 行…").arg(table).arg(copied.rows));
-    }
-    rows->Close();
+    });
     // Keys handed out and deleted in the source are never handed out again.
     copied.lastKey = source.LastKey(table);
     if (copied.lastKey > 0)

@@ -150,6 +150,9 @@ void TestCopy::copyKeepsEveryRowIdAndKey()
         db->Execute(QStringLiteral("INSERT INTO AgentCompany (AgentCompany,业务代理,地址,电话) VALUES (?,?,?,?)"),
                     {QStringLiteral("空与无"), QString(QLatin1String("")), QVariant(), QStringLiteral(" ")});
         db->Execute(QStringLiteral("UPDATE DosageStyle SET 理化特性=? WHERE Pro_ID=1"), {longText});
+        // Links far beyond the ids in use, and one without an id.
+        for (const QVariant &id : {QVariant(5000), QVariant(100000), QVariant()})
+            db->Execute(QStringLiteral("INSERT INTO VelmoEName (Pro_ID,EName) VALUES (?,?)"), {id, QStringLiteral("Orphan")});
         // The newest product is deleted: its id is used up, though no row has it.
         db->Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {QStringLiteral("试用后删除")});
         deleted = Count(*db, QStringLiteral("SELECT MAX(Pro_ID) FROM ProductName"));
