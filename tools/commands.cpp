@@ -74,7 +74,8 @@ const char kHelp[] =
     "      中不留下任何数据 (新文件被删除), SOURCE 从不改动。各表的进度输出到标准错误,\n"
     "      结果输出到标准输出。\n"
     "  velmora-db reindex DB\n"
-    "      重建 DB 中十一个章节 (成份、适应症等) 的全文检索索引。\n"
+    "      重建 DB 中十一个章节 (成份、适应症等) 的全文检索索引。数据库服务器上的\n"
+    "      检索直接查找各章节, 没有这种索引, 对 URI 本命令只说明这一点。\n"
     "  velmora-db search DB QUERY [--section 章节]\n"
     "      在各剂型的十一个章节中查找 QUERY, 每个命中的章节输出一行:\n"
     "      Pro_ID、剂型、章节名称和一段摘录, 以制表符分隔。QUERY 中以空白分隔的\n"
@@ -330,6 +331,12 @@ int Reindex(const QStringList &args)
     if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
         return UsageError();
     std::unique_ptr<Database> db = OpenDatabase(args[0], PasswordFor(args[0]));
+    if (db->Kind() == Storage::Server) {
+        db->Close();
+        Print(stdout, QStringLiteral("数据库服务器上的检索直接查找各章节, 不使用全文检索索引, 无需重建: %1\n")
+                          .arg(ShownLocation(args[0])));
+        return 0;
+    }
     RebuildSectionIndex(*db);
     db->Close();
     Print(stdout, QStringLiteral("已重建数据库 %1 的全文检索索引。\n").arg(ShownLocation(args[0])));
@@ -357,7 +364,8 @@ int Search(const QStringList &args)
     query.text = plain[1];
     std::unique_ptr<Database> db = OpenDatabase(plain[0], PasswordFor(plain[0]));
     FullTextSearch search(*db);
-    const int pageSize = 500;
+    // A server scans the sections for every page: fewer, larger pages there.
+    const int pageSize = db->Kind() == Storage::Server ? 10000 : 500;
     for (int offset = 0;; offset += pageSize) {
         const QVector<SectionHit> page = search.Page(query, offset, pageSize);
         for (const SectionHit &hit : page)

@@ -117,6 +117,8 @@ private slots:
     void serverOnlyCommandsRefuseUris();
     void unreachableServerFailsWithoutPassword_data();
     void unreachableServerFailsWithoutPassword();
+    void serverPasswordSources_data();
+    void serverPasswordSources();
 };
 
 // One row per pair of kinds of location.
@@ -185,6 +187,16 @@ void TestCopy::copyKeepsEveryRowIdAndKey()
     QCOMPARE(section->Value(0).toString(), longText);
     section->Close();
 
+    // The tool reads the copy as it reads the source.
+    const auto listing = [](const QString &location) {
+        return RunTool({QStringLiteral("sql"), location,
+                        QStringLiteral("SELECT Pro_ID, ProductName, CommName_ID FROM ProductName WHERE Pro_ID > ?"
+                                       " ORDER BY Pro_ID"),
+                        QStringLiteral("3")});
+    };
+    QCOMPARE(listing(dest).out, listing(source).out);
+    QVERIFY(!listing(source).out.isEmpty());
+
     // A product added to the copy gets a new id, not the deleted one.
     dst->Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {QStringLiteral("复制后新增")});
     QCOMPARE(Count(*dst, QStringLiteral("SELECT Pro_ID FROM ProductName WHERE ProductName=?"), {QStringLiteral("复制后新增")}),
@@ -192,7 +204,7 @@ void TestCopy::copyKeepsEveryRowIdAndKey()
     dst->Close();
     src->Close();
 
-    // The copy is sound and finds what the source finds.
+    // The copy is sound and finds what the source finds, before and after a reindex.
     QCOMPARE(RunTool({QStringLiteral("check"), dest}).out, QStringLiteral("ok\n"));
     const auto hits = [](const QString &location) {
         QStringList lines = RunTool({QStringLiteral("search"), location, QStringLiteral("孕妇 慎用")})
@@ -202,6 +214,8 @@ void TestCopy::copyKeepsEveryRowIdAndKey()
     };
     const QStringList found = hits(source);
     QVERIFY(found.size() > 1);
+    QCOMPARE(hits(dest), found);
+    QCOMPARE(RunTool({QStringLiteral("reindex"), dest}).code, 0);
     QCOMPARE(hits(dest), found);
 }
 
@@ -350,6 +364,60 @@ void TestCopy::unreachableServerFailsWithoutPassword()
     QVERIFY2(run.err.contains(cause), qPrintable(run.err));
     QVERIFY2(!run.err.contains(QStringLiteral("secret")) && !run.out.contains(QStringLiteral("secret")), qPrintable(run.err));
     QVERIFY(Entries(work.path()).isEmpty());
+}
+
+// A server gets the password of the setting (environment, else velmora.ini)
+// when one is set, else none of ours (the files' built-in default is not
+// sent) and libpq looks in PGPASSWORD. No password is ever printed.
+void TestCopy::serverPasswordSources_data()
+{
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("pgpassword");
+    QTest::addColumn<bool>("opens");
+#ifdef VELMORA_TEST_SERVER
+    const QString right = PgServer::kPassword;
+    QTest::newRow("PGPASSWORD") << "" << "" << right << true;
+    QTest::newRow("environment") << right << "" << "" << true;
+    QTest::newRow("velmora.ini") << "" << right << "" << true;
+    QTest::newRow("the setting wins") << "Wrong-Pw-1" << "" << right << false;
+#endif
+}
+
+void TestCopy::serverPasswordSources()
+{
+#ifndef VELMORA_TEST_SERVER
+    QSKIP("needs the test database server");
+#else
+    QFETCH(QString, environment);
+    QFETCH(QString, ini);
+    QFETCH(QString, pgpassword);
+    QFETCH(bool, opens);
+    PgServer &server = PgServer::instance();
+    const QString database = server.newDatabase();
+    QCOMPARE(RunTool({QStringLiteral("create"), server.uri(database)}).code, 0);
+
+    QTemporaryDir programDir;
+    const QString program = programDir.filePath(QStringLiteral("velmora-db"));
+    QVERIFY(QFile::copy(kTool, program));
+    if (!ini.isEmpty()) {
+        QFile f(programDir.filePath(QStringLiteral("velmora.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Database]\nPassword=%1\n").arg(ini).toUtf8());
+    }
+    qputenv("PGPASSWORD", pgpassword.toUtf8());
+    const ToolRun run = RunTool({QStringLiteral("check"), server.uri(database, PgServer::kPasswordUser)}, environment, {},
+                                program);
+    qunsetenv("PGPASSWORD");
+    if (opens) {
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("ok\n"));
+    } else {
+        VERIFY_FAILED(run);
+    }
+    for (const QString &secret : {PgServer::kPassword, QStringLiteral("Wrong-Pw-1")})
+        QVERIFY(!run.out.contains(secret) && !run.err.contains(secret));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCopy)
