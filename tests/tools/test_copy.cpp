@@ -398,13 +398,9 @@ void TestCopy::serverPasswordSources()
     QCOMPARE(RunTool({QStringLiteral("create"), server.uri(database)}).code, 0);
 
     QTemporaryDir programDir;
-    const QString program = programDir.filePath(QStringLiteral("velmora-db"));
-    QVERIFY(QFile::copy(kTool, program));
-    if (!ini.isEmpty()) {
-        QFile f(programDir.filePath(QStringLiteral("velmora.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Database]\nPassword=%1\n").arg(ini).toUtf8());
-    }
+    const QString program = ToolWithIni(
+        programDir.path(), ini.isEmpty() ? QByteArray() : QStringLiteral("[Database]\nPassword=%1\n").arg(ini).toUtf8());
+    QVERIFY(!program.isEmpty());
     qputenv("PGPASSWORD", pgpassword.toUtf8());
     const ToolRun run = RunTool({QStringLiteral("check"), server.uri(database, PgServer::kPasswordUser)}, environment, {},
                                 program);

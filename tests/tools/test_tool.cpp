@@ -428,13 +428,8 @@ void TestTool::passwordSources()
     QFETCH(QString, ini);
     QFETCH(QString, expected);
     QTemporaryDir programDir;
-    const QString program = programDir.filePath(QStringLiteral("velmora-db"));
-    QVERIFY(QFile::copy(kTool, program));
-    if (!ini.isEmpty()) {
-        QFile f(programDir.filePath(QStringLiteral("velmora.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini.toUtf8());
-    }
+    const QString program = ToolWithIni(programDir.path(), ini.toUtf8());
+    QVERIFY(!program.isEmpty());
     const QString file = programDir.filePath(QStringLiteral("pw.mdb"));
     const ToolRun run = RunTool({QStringLiteral("create"), file}, environment, {}, program);
     QCOMPARE(run.code, 0);

@@ -34,6 +34,19 @@ ToolRun RunTool(const QStringList &args, const QString &password, const QString 
     return r;
 }
 
+QString ToolWithIni(const QString &dir, const QByteArray &ini)
+{
+    const QString program = dir + QStringLiteral("/velmora-db");
+    if (!QFile::copy(kTool, program))
+        return {};
+    if (!ini.isEmpty()) {
+        QFile f(dir + QStringLiteral("/velmora.ini"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
+            return {};
+    }
+    return program;
+}
+
 QByteArray FileBytes(const QString &path)
 {
     QFile f(path);

@@ -25,6 +25,11 @@ struct ToolRun {
 ToolRun RunTool(const QStringList &args, const QString &password = kPassword, const QString &workDir = {},
                 const QString &program = kTool, const QStringList &unset = {});
 
+// A copy of the tool in dir, with velmora.ini beside it holding ini (none
+// when empty), for the settings the tool reads from its own folder. Empty
+// when the copy cannot be made.
+QString ToolWithIni(const QString &dir, const QByteArray &ini);
+
 QByteArray FileBytes(const QString &path);
 
 // The first value of a statement's first row.
