@@ -138,7 +138,7 @@ void CheckCopy(Database &source, Database &dest, const TableCopy &copied)
                                             .arg(inSource)
                                             .arg(copied.rows)
                                             .arg(inDest));
-    const qint64 destKey = dest.LastKey(copied.table);
+    const qint64 destKey = copied.lastKey > 0 ? dest.LastKey(copied.table) : 0;
     if (destKey < copied.lastKey)
         throw DbError(ErrorKind::Other, QStringLiteral("复制后核对不符: 表 %1 的编号只用到 %2, 源数据库已用到 %3。")
                                             .arg(copied.table)
