@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libsqlcipher-dev sqlcipher
   libicu-dev
+  libpq-dev postgresql
   fonts-wqy-microhei
   mdbtools-dev
   poppler-utils

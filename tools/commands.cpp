@@ -87,8 +87,8 @@ const char kHelp[] =
     "      OUT.pdf 已存在时被替换; 失败时不留下任何文件。\n"
     "\n"
     "其它命令的密码 (文件的加密密码, 或服务器用户的密码) 取自环境变量 VELMORA_DB_PASSWORD,\n"
-    "否则取程序目录下 velmora.ini 的 [Database] Password, 否则使用默认密码; 连接服务器时\n"
-    "也可用 PGPASSWORD 或 ~/.pgpass。成功时退出码为 0, 失败时为 1。\n";
+    "否则取程序目录下 velmora.ini 的 [Database] Password, 否则文件使用默认密码, 服务器\n"
+    "则由 PGPASSWORD 或 ~/.pgpass 提供。成功时退出码为 0, 失败时为 1。\n";
 
 int UsageError() { return Fail(QString::fromUtf8(kUsageLine)); }
 

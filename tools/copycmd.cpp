@@ -105,11 +105,18 @@ void ForEachRow(Database &source, const QString &table, const QString &firstColu
     read(all + QStringLiteral(" WHERE %1 IS NULL").arg(firstColumn), {});
 }
 
-TableCopy CopyTable(Database &source, Database &dest, const QString &table,
+// Copies one table. keyColumns holds the first columns of the tables copied
+// before: a table's AutoNumber key is its first column, unless that column
+// links to an earlier table's key (Pro_ID in the tables of a product's
+// details), as every link column has its target key's name.
+TableCopy CopyTable(Database &source, Database &dest, const QString &table, QStringList &keyColumns,
                     const std::function<void(const QString &)> &progress)
 {
     TableCopy copied{table, 0, 0};
     const QStringList columns = ColumnsOf(source, table);
+    const bool autoNumber = !columns.isEmpty() && !keyColumns.contains(columns[0], Qt::CaseInsensitive);
+    if (autoNumber)
+        keyColumns << columns[0];
     const QString insert = InsertFor(table, columns, ColumnsOf(dest, table));
     Params values(columns.size());
     ForEachRow(source, table, columns.value(0), [&](Recordset &rows) {
@@ -120,7 +127,7 @@ TableCopy CopyTable(Database &source, Database &dest, const QString &table,
             progress(QStringLiteral("%1: 已复制 %2 行…").arg(table).arg(copied.rows));
     });
     // Keys handed out and deleted in the source are never handed out again.
-    copied.lastKey = source.LastKey(table);
+    copied.lastKey = autoNumber ? source.LastKey(table) : 0;
     if (copied.lastKey > 0)
         dest.ReserveKeys(table, copied.lastKey);
     progress(QStringLiteral("%1: %2 行").arg(table).arg(copied.rows));
@@ -226,8 +233,9 @@ QList<TableCopy> CopyCatalogue(Database &source, Database &dest, const std::func
     }
     Transaction trans(dest);
     CreateSchema(dest);
+    QStringList keyColumns;
     for (const QString &table : kDataTables)
-        copied << CopyTable(source, dest, table, progress);
+        copied << CopyTable(source, dest, table, keyColumns, progress);
     for (const TableCopy &t : copied)
         CheckCopy(source, dest, t);
     trans.Commit();

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
-#include <QSettings>
 #include <QUrl>
 
 namespace velmora::tool {
@@ -90,10 +89,8 @@ int Fail(QString message)
 QString PasswordFor(const QString &location)
 {
     const DbSettings settings = LoadDbSettings(QCoreApplication::applicationDirPath());
-    if (!IsServerLocation(location) || !qEnvironmentVariableIsEmpty("VELMORA_DB_PASSWORD"))
-        return settings.password;
     // The built-in default belongs to the files.
-    return QSettings(settings.iniPath, QSettings::IniFormat).value(QStringLiteral("Database/Password")).toString();
+    return IsServerLocation(location) && !settings.passwordSet ? QString() : settings.password;
 }
 
 bool PathTaken(const QString &path)

@@ -193,7 +193,7 @@ void Exec(sqlite3 *db, const char *sql)
 
 const char *const kForms[] = {"片剂", "胶囊剂", "注射剂", "颗粒剂", "缓释片", "口服溶液", "软膏剂", "滴眼剂"};
 
-void Fill(sqlite3 *db, int products)
+void Fill(sqlite3 *db, int products, Sections sections)
 {
     Rng rng(0x5eed0000u + std::uint64_t(products));
     const TextPool pool(rng);
@@ -265,7 +265,8 @@ void Fill(sqlite3 *db, int products)
             for (int f = rng.between(1, 3) - 1; f >= 0; --f) {
                 form.integer(1, p).text(2, kForms[(first + f) % formCount]);
                 for (int s = 3; s <= 13; ++s)
-                    form.text(s, pool.slice(rng, rng.between(200, 1000)));
+                    form.text(s, pool.slice(rng, sections == Sections::Full ? rng.between(200, 1000)
+                                                                            : rng.between(10, 40)));
                 form.run();
             }
         }
@@ -298,10 +299,13 @@ sqlite3 *OpenRaw(const QString &path)
     return db;
 }
 
-QString CachedCatalogue(int products, double *seconds, double *indexSeconds)
+QString CachedCatalogue(int products, double *seconds, double *indexSeconds, Sections sections)
 {
     // The generator's version is part of the name: a changed generator makes new files.
-    const QString path = QDir(CacheDir()).filePath(QStringLiteral("cat-%1-v%2.mdb").arg(products).arg(kGeneratorVersion));
+    const QString path = QDir(CacheDir()).filePath(QStringLiteral("cat-%1%2-v%3.mdb")
+                                                       .arg(products)
+                                                       .arg(sections == Sections::Short ? QStringLiteral("-short") : QString())
+                                                       .arg(kGeneratorVersion));
     if (seconds)
         *seconds = 0;
     if (indexSeconds)
@@ -322,7 +326,7 @@ QString CachedCatalogue(int products, double *seconds, double *indexSeconds)
         }
         sqlite3 *db = OpenRaw(part);
         try {
-            Fill(db, products);
+            Fill(db, products, sections);
         } catch (...) {
             sqlite3_close(db);
             QFile::remove(part);

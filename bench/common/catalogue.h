@@ -21,7 +21,12 @@ extern const char kBenchPassword[];
 // about 170 MB with it.
 // *seconds gets the generation time, 0 when the file was cached, and
 // *indexSeconds the part of it spent building the full-text index.
-QString CachedCatalogue(int products, double *seconds = nullptr, double *indexSeconds = nullptr);
+// With Sections::Short every section holds 10 to 40 characters: names and links
+// at full count in a file a fraction of the size (for the largest sizes and
+// for copying into a server).
+enum class Sections { Full, Short };
+QString CachedCatalogue(int products, double *seconds = nullptr, double *indexSeconds = nullptr,
+                        Sections sections = Sections::Full);
 
 // A plain engine connection to a generated file, keyed with kBenchPassword and
 // without any of the program's functions. Throws std::runtime_error.

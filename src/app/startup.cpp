@@ -41,11 +41,14 @@ frmMain *SubMain(const QString &programDir)
     QString leftovers;
     try {
         const DbSettings settings = LoadDbSettings(programDir);
-        leftovers = DescribeCompactionLeftovers(settings.path);
-        // An interrupted compaction beside the program leaves no velmo.mdb there either.
-        for (const QString &place : settings.searched)
-            if (leftovers.isEmpty() && place != settings.path)
-                leftovers = DescribeCompactionLeftovers(place);
+        // Only a file can have been left half-compacted; a server compacts its own.
+        if (!IsServerLocation(settings.path)) {
+            leftovers = DescribeCompactionLeftovers(settings.path);
+            // An interrupted compaction beside the program leaves no velmo.mdb there either.
+            for (const QString &place : settings.searched)
+                if (leftovers.isEmpty() && place != settings.path)
+                    leftovers = DescribeCompactionLeftovers(place);
+        }
         std::unique_ptr<Database> db = OpenOrConvertDatabase(settings);
         // A file that opens with the password but lacks the tables is no use here.
         if (!MissingTables(*db).isEmpty())

@@ -1,5 +1,8 @@
 #include "dialect.h"
 
+#include "likematch.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace velmora {
@@ -156,7 +159,10 @@ private:
 // wrapped in the sort-key function, so the sort compares precomputed keys; a
 // column number, and any term of a compound SELECT (whose ORDER BY must name
 // result columns), gets the collation instead.
-void collateOrderBy(Statement &st)
+// On the server the columns sort in pinyin order by their own collation; a
+// term only gets SQLite's place for Null (first when ascending, last when
+// descending), which the server's default reverses.
+void collateOrderBy(Statement &st, SqlTarget target)
 {
     const QString collate = QStringLiteral(" COLLATE ") + QLatin1String(kZhCollation);
     bool compound = false;
@@ -170,10 +176,23 @@ void collateOrderBy(Statement &st)
         int termStart = k + 2;
         for (int e = termStart; e <= end; ++e) {
             const bool atEnd = e == end || (st.depth(e) == d
-                                            && (st.isPunct(e, u';') || st.isWord(e, "LIMIT")));
+                                            && (st.isPunct(e, u';') || st.isWord(e, "LIMIT")
+                                                || st.isWord(e, "OFFSET") || st.isWord(e, "FOR")));
             if (!atEnd && !(st.depth(e) == d && st.isPunct(e, u',')))
                 continue;
             int last = e - 1;
+            if (target == SqlTarget::Server) {
+                bool hasNulls = false;
+                for (int t = termStart; t <= last; ++t)
+                    hasNulls = hasNulls || (st.depth(t) == d && st.isWord(t, "NULLS"));
+                if (last >= termStart && !hasNulls)
+                    st.at(last).suffix += st.isWord(last, "DESC") ? QStringLiteral(" NULLS LAST")
+                                                                  : QStringLiteral(" NULLS FIRST");
+                termStart = e + 1;
+                if (atEnd)
+                    break;
+                continue;
+            }
             bool hasCollate = false;
             for (int t = termStart; t <= last; ++t)
                 hasCollate = hasCollate || (st.depth(t) == d && st.isWord(t, "COLLATE"));
@@ -269,17 +288,91 @@ QString unquote(const QString &name)
     return name;
 }
 
+QString asciiLower(QString s)
+{
+    for (QChar &c : s) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return s;
+}
+
+// A string literal's text, its doubled quotes undone.
+QString literalText(const QString &literal)
+{
+    return literal.mid(1, literal.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+}
+
+// The server's spelling of names, values and LIKE (see TranslateJetSql).
+void translateForServer(Statement &st, Translation &result)
+{
+    int nextParam = 0;
+    for (int k = 0; k < st.count(); ++k) {
+        Token &t = st.at(k);
+        if (t.kind == Token::Word) {
+            result.spellings.insert(asciiLower(t.text), t.text);
+        } else if (t.kind == Token::Quoted) {
+            const QString name = unquote(t.text);
+            result.spellings.insert(asciiLower(name), name);
+            t.text = QLatin1Char('"') + asciiLower(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        } else if (t.kind == Token::Param) {
+            const int index = t.text.size() > 1 ? t.text.mid(1).toInt() - 1 : nextParam;
+            nextParam = index + 1;
+            result.paramCount = std::max(result.paramCount, index + 1);
+            t.text = QLatin1Char('$') + QString::number(index + 1);
+            if (st.isWord(k - 1, "LIKE"))
+                result.likeParams.append(index);
+        }
+    }
+    for (int k = 0; k + 1 < st.count(); ++k) {
+        if (!st.isWord(k, "LIKE"))
+            continue;
+        const bool negated = st.isWord(k - 1, "NOT");
+        if (negated)
+            st.drop(k - 1);
+        // The pattern, whatever it is, is compared as text.
+        st.at(k).text = negated ? QStringLiteral("!~") : QStringLiteral("~");
+        Token &pattern = st.at(k + 1);
+        if (pattern.kind == Token::String) {
+            LikePattern compiled;
+            QString error;
+            if (compiled.compile(literalText(pattern.text), &error))
+                pattern.text = QLatin1Char('\'') + compiled.toRegex() + QLatin1Char('\'');
+            else if (result.error.isEmpty())
+                result.error = error;
+            pattern.suffix += QStringLiteral("::text");
+        } else if (pattern.kind == Token::Param || st.isWord(k + 1, "NULL")) {
+            pattern.suffix += QStringLiteral("::text");
+        } else if (result.error.isEmpty()) {
+            result.error = QStringLiteral("SQL 语句执行失败:数据库服务器上 LIKE 之后只能是参数或文字常量。");
+        }
+    }
+}
+
+// True when the select list of the statement's first SELECT computes a value
+// (a call, an aggregate): such a recordset is not written back on the server.
+bool computesValues(Statement &st, int from)
+{
+    for (int k = 1; k < from; ++k) {
+        if (st.isPunct(k, u'('))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-Translation TranslateJetSql(const QString &jet)
+Translation TranslateJetSql(const QString &jet, SqlTarget target)
 {
     Statement st(jet);
-    collateOrderBy(st);
+    collateOrderBy(st, target);
     const bool distinct = translateTop(st);
     translateDeleteStar(st);
     translateBooleans(st);
 
     Translation result;
+    if (target == SqlTarget::Server)
+        translateForServer(st, result);
     result.sql = st.text();
 
     // A plain SELECT ... FROM one table [WHERE ...] [ORDER BY ...] can be updated by rowid.
@@ -306,6 +399,13 @@ Translation TranslateJetSql(const QString &jet)
             && (st.isWord(k, "GROUP") || st.isWord(k, "HAVING") || st.isWord(k, "UNION")
                 || st.isWord(k, "EXCEPT") || st.isWord(k, "INTERSECT")))
             return result;
+    }
+    if (target == SqlTarget::Server) {
+        if (computesValues(st, from))
+            return result;
+        result.table = asciiLower(unquote(table.text));
+        result.sqlWithRowid = st.text(from, QStringLiteral(", ctid "));
+        return result;
     }
     result.table = unquote(table.text);
     result.sqlWithRowid = st.text(from, QStringLiteral(", rowid "));

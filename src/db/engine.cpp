@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "dialect.h"
+#include "pg_backend.h"
 #include "recordset.h"
 #include "sqlcipher_backend.h"
 #include "statements.h"
@@ -292,11 +293,15 @@ bool IsServerLocation(const QString &location)
 
 std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &password, FileUse use)
 {
+    if (IsServerLocation(path))
+        return pg::OpenServerDatabase(path, password, false);
     return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, false, use), path, password);
 }
 
 std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password)
 {
+    if (IsServerLocation(path))
+        return pg::OpenServerDatabase(path, password, true);
     return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, true, FileUse::Shared), path,
                                          password);
 }

@@ -160,12 +160,17 @@ public:
 enum class FileUse { Shared, Alone };
 
 // Opens an existing database file of this program (its application id is
-// checked); never creates one. Throws DbError.
+// checked); never creates one. A server location (IsServerLocation) opens the
+// database the URI names, which must hold the program's tables; its password,
+// when not empty, is given to the server apart from the URI (when empty, the
+// server's client library looks in PGPASSWORD and ~/.pgpass). Throws DbError.
 std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &password,
                                        FileUse use = FileUse::Shared);
 
 // Creates a new, empty, encrypted database file readable by its owner only;
-// refuses an existing file. Only the command-line tool and tests create databases.
+// refuses an existing file. On a server location it connects to an existing
+// (empty) database and refuses one that already holds the program's tables.
+// Only the command-line tool and tests create databases.
 std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password);
 
 // Keeps the process from writing core dumps (and other processes of the same

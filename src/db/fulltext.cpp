@@ -259,6 +259,29 @@ QString hitsFrom(const Plan &plan, Params &params, bool withProduct)
     return filters.isEmpty() ? from : from + QStringLiteral(" WHERE ") + filters.join(QStringLiteral(" AND "));
 }
 
+// On a server there is no index: the sections are scanned with the LIKE rules,
+// one pattern per term, which gives the hits the index gives (every term held
+// in one section). FROM and WHERE over the hits s (section, body) of the rows
+// d with their products p; hits in product id, dosage form and section order.
+QString scanFrom(const Plan &plan, Params &params)
+{
+    QStringList sections;
+    for (int s = 0; s < kSectionCaptions.size(); ++s)
+        sections << QStringLiteral("(%1, d.%2)").arg(s).arg(kSectionCaptions[s]);
+    QString from = QStringLiteral(" FROM DosageStyle AS d CROSS JOIN LATERAL (VALUES %1) AS s (section, body)"
+                                  " LEFT JOIN ProductName AS p ON p.Pro_ID = d.Pro_ID WHERE s.body IS NOT NULL")
+                       .arg(sections.join(QStringLiteral(", ")));
+    for (const QString &term : plan.terms) {
+        from += QStringLiteral(" AND s.body LIKE ?");
+        params << searchtext::ContainsPattern(term);
+    }
+    if (plan.section >= 0) {
+        from += QStringLiteral(" AND s.section = ?");
+        params << plan.section;
+    }
+    return from;
+}
+
 } // namespace
 
 FullTextSearch::FullTextSearch(Database &db) : db_(db) {}
@@ -266,6 +289,11 @@ FullTextSearch::FullTextSearch(Database &db) : db_(db) {}
 int FullTextSearch::Count(const SearchQuery &query)
 {
     const Plan plan = makePlan(query);
+    if (db_.Kind() == Storage::Server) {
+        Params params;
+        const QString from = scanFrom(plan, params);
+        return scalar(db_, QStringLiteral("SELECT count(*)") + from, params).toInt();
+    }
     IndexQueuedSections(db_);
     Params params;
     const QString from = hitsFrom(plan, params, false);
@@ -275,18 +303,21 @@ int FullTextSearch::Count(const SearchQuery &query)
 QVector<SectionHit> FullTextSearch::Page(const SearchQuery &query, int offset, int limit)
 {
     const Plan plan = makePlan(query);
-    IndexQueuedSections(db_);
+    const bool server = db_.Kind() == Storage::Server;
+    if (!server)
+        IndexQueuedSections(db_);
     QVector<SectionHit> page;
     if (limit <= 0)
         return page;
     Params params;
-    const QString from = hitsFrom(plan, params, true);
-    params << limit << std::max(0, offset);
     // The hit's section text comes with its row, for the snippet.
-    std::unique_ptr<Recordset> rs = db_.OpenRecordset(
-        QStringLiteral("SELECT h.section, d.Pro_ID, p.ProductName, d.剂型, ") + hitText() + from
-            + QStringLiteral(" LIMIT ? OFFSET ?"),
-        params, dbReadOnly);
+    const QString sql = server ? QStringLiteral("SELECT s.section, d.Pro_ID, p.ProductName, d.剂型, s.body")
+                                     + scanFrom(plan, params)
+                                     + QStringLiteral(" ORDER BY d.Pro_ID, d.剂型, s.section LIMIT ? OFFSET ?")
+                               : QStringLiteral("SELECT h.section, d.Pro_ID, p.ProductName, d.剂型, ") + hitText()
+                                     + hitsFrom(plan, params, true) + QStringLiteral(" LIMIT ? OFFSET ?");
+    params << limit << std::max(0, offset);
+    std::unique_ptr<Recordset> rs = db_.OpenRecordset(sql, params, dbReadOnly);
     for (; !rs->Eof(); rs->MoveNext()) {
         SectionHit hit;
         hit.section = rs->Value(0).toInt();
@@ -302,6 +333,8 @@ QVector<SectionHit> FullTextSearch::Page(const SearchQuery &query, int offset, i
 
 void PrepareSectionIndex(Database &db)
 {
+    if (db.Kind() == Storage::Server)
+        return;
     if (indexPresent(db)) {
         IndexQueuedSections(db);
         return;
@@ -313,6 +346,8 @@ void PrepareSectionIndex(Database &db)
 
 void IndexQueuedSections(Database &db)
 {
+    if (db.Kind() == Storage::Server)
+        return;
     if (!indexPresent(db)) {
         PrepareSectionIndex(db);
         return;
@@ -337,6 +372,8 @@ void IndexQueuedSections(Database &db)
 
 void RebuildSectionIndex(Database &db)
 {
+    if (db.Kind() == Storage::Server)
+        return;
     Transaction t(db);
     createAndIndexAll(db);
     t.Commit();
@@ -344,7 +381,7 @@ void RebuildSectionIndex(Database &db)
 
 QString SectionRowsSignature(Database &db)
 {
-    if (!db.TableDefs().contains(schema::kDosageStyle))
+    if (db.Kind() == Storage::Server || !db.TableDefs().contains(schema::kDosageStyle))
         return QString();
     std::unique_ptr<Recordset> rs =
         db.OpenRecordset(QStringLiteral("SELECT count(*), total(rowid) FROM DosageStyle"), {}, dbReadOnly);

@@ -68,6 +68,10 @@ private:
     Database &db_;
 };
 
+// On a database server there is no index: searching scans the sections with the
+// LIKE rules (same hits; in product id, dosage form and section order), and the
+// functions below do nothing.
+
 // Creates the index, its queue and triggers when the database has none, and indexes
 // every section (a database of an earlier version is indexed here). In one transaction.
 void PrepareSectionIndex(Database &db);

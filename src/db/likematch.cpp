@@ -4,6 +4,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -171,6 +173,103 @@ bool LikePattern::matches(const char *utf8, int bytes) const
     while (pi < n && items_[pi].kind == Item::AnyRun)
         ++pi;
     return pi == n;
+}
+
+namespace {
+
+// Code points whose case mapping or folding is not the code point itself; no
+// character past U+1FFFF has one.
+const std::vector<char32_t> &casedCodePoints()
+{
+    static const std::vector<char32_t> cased = [] {
+        std::vector<char32_t> out;
+        for (char32_t c = 0; c <= 0x1FFFF; ++c) {
+            if (FoldCase(c) != c || QChar::toUpper(c) != c || QChar::toLower(c) != c)
+                out.push_back(c);
+        }
+        return out;
+    }();
+    return cased;
+}
+
+// One code point as a regular-expression escape, safe inside and outside brackets.
+QString regexChar(char32_t c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return QString(QChar(char16_t(c)));
+    if (c <= 0xFFFF)
+        return QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    return QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
+}
+
+// A bracket expression of single code points and ranges.
+QString bracket(std::vector<char32_t> singles, const std::vector<std::pair<char32_t, char32_t>> &ranges, bool negate)
+{
+    std::sort(singles.begin(), singles.end());
+    singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
+    if (singles.size() == 1 && ranges.empty() && !negate)
+        return regexChar(singles.front()).size() == 1 ? regexChar(singles.front())
+                                                     : QLatin1Char('[') + regexChar(singles.front()) + QLatin1Char(']');
+    if (singles.empty() && ranges.empty())
+        // No character at all, or (negated) any character. A value never holds U+0000.
+        return negate ? QStringLiteral(".") : QStringLiteral("[^\\u0001-\\U0010ffff]");
+    QString out = negate ? QStringLiteral("[^") : QStringLiteral("[");
+    for (char32_t c : singles)
+        out += regexChar(c);
+    for (const auto &r : ranges)
+        out += regexChar(r.first) + QLatin1Char('-') + regexChar(r.second);
+    return out + QLatin1Char(']');
+}
+
+} // namespace
+
+QString LikePattern::toRegex() const
+{
+    const std::vector<char32_t> &cased = casedCodePoints();
+    QString out = QStringLiteral("^");
+    for (const Item &item : items_) {
+        switch (item.kind) {
+        case Item::AnyRun:
+            out += QStringLiteral(".*");
+            break;
+        case Item::AnyOne:
+            out += QLatin1Char('.');
+            break;
+        case Item::Digit:
+            out += QStringLiteral("[0-9]");
+            break;
+        case Item::Literal: {
+            // matchesOne: the character itself, or any whose folding is it.
+            std::vector<char32_t> singles{item.ch};
+            for (char32_t c : cased) {
+                if (FoldCase(c) == item.ch)
+                    singles.push_back(c);
+            }
+            out += bracket(std::move(singles), {}, false);
+            break;
+        }
+        case Item::Set: {
+            // matchesSet: the ranges, and every cased character whose folding
+            // or upper or lower case falls in one of them.
+            std::vector<std::pair<char32_t, char32_t>> ranges;
+            std::vector<char32_t> singles;
+            for (std::uint32_t k = item.first; k < item.first + item.count; ++k) {
+                const Range &r = ranges_[k];
+                if (r.low == r.high)
+                    singles.push_back(r.low);
+                else
+                    ranges.emplace_back(r.low, r.high);
+            }
+            for (char32_t c : cased) {
+                if (matchesSet(Item{Item::Set, false, 0, item.first, item.count}, c))
+                    singles.push_back(c);
+            }
+            out += bracket(std::move(singles), ranges, item.negate);
+            break;
+        }
+        }
+    }
+    return out + QLatin1Char('$');
 }
 
 bool LikePattern::matches(const QString &value) const

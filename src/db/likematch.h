@@ -22,6 +22,13 @@ public:
     bool matches(const char *utf8, int bytes) const;
     bool matches(const QString &value) const;
 
+    // The compiled pattern as an anchored regular expression (PostgreSQL's
+    // advanced syntax) that matches exactly the values matches() accepts. Letter
+    // case is spelled out in the expression (every character that folds or maps
+    // to a pattern character is listed), so it needs no case-insensitive flag
+    // and does not depend on the server's locale.
+    QString toRegex() const;
+
 private:
     struct Item {
         enum Kind : std::uint8_t { Literal, AnyOne, Digit, AnyRun, Set } kind;

@@ -2,15 +2,6 @@
 
 namespace velmora::backend {
 
-namespace {
-
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-} // namespace
-
 SqlRecordset::SqlRecordset(std::shared_ptr<Connection> conn, const Translation &translation,
                            const Params &params, bool readOnly)
     : conn_(std::move(conn))
@@ -60,106 +51,34 @@ void SqlRecordset::ensureUsable() const
         Fail(ErrorKind::Closed, QStringLiteral("记录集已经关闭,不能再使用。"));
 }
 
-void SqlRecordset::checkIndex(int index) const
-{
-    ensureUsable();
-    if (index < 0 || index >= fieldCount_)
-        Fail(ErrorKind::Other,
-             QStringLiteral("字段序号 %1 超出范围(记录集共有 %2 个字段)。").arg(index).arg(fieldCount_));
-}
-
-void SqlRecordset::ensureUpdatable() const
-{
-    ensureUsable();
-    if (!updatable_)
-        Fail(ErrorKind::Other, QStringLiteral("记录集是只读的,不能添加或修改记录。"));
-}
-
-bool SqlRecordset::Eof() const
-{
-    ensureUsable();
-    return eof_;
-}
-
 void SqlRecordset::MoveNext()
 {
-    ensureUsable();
-    if (eof_)
-        Fail(ErrorKind::Other, QStringLiteral("已经到了记录集的末尾,没有当前记录。"));
-    mode_ = Mode::Browse;
-    overlay_ = false;
+    leaveRow();
     eof_ = true;
     eof_ = !stmt_->step();
 }
 
-int SqlRecordset::FieldCount() const
+QVariant SqlRecordset::rowValue(int index) const
 {
-    ensureUsable();
-    return fieldCount_;
-}
-
-QString SqlRecordset::FieldName(int index) const
-{
-    checkIndex(index);
-    return names_[index];
-}
-
-int SqlRecordset::FieldIndex(const QString &name) const
-{
-    ensureUsable();
-    for (int i = 0; i < fieldCount_; ++i) {
-        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-QVariant SqlRecordset::Value(int index) const
-{
-    checkIndex(index);
-    if (mode_ != Mode::Browse || overlay_)
-        return buffer_[size_t(index)];
-    if (eof_)
-        Fail(ErrorKind::Other, QStringLiteral("没有当前记录。"));
     return ColumnValue(stmt_->get(), index);
-}
-
-void SqlRecordset::SetValue(int index, const QVariant &value)
-{
-    checkIndex(index);
-    if (mode_ == Mode::Browse)
-        Fail(ErrorKind::Other, QStringLiteral("修改字段的值之前必须先调用 AddNew 或 Edit。"));
-    buffer_[size_t(index)] = value;
-    dirty_[size_t(index)] = true;
 }
 
 void SqlRecordset::Edit()
 {
-    ensureUpdatable();
-    if (!hasCurrentRow())
-        Fail(ErrorKind::Other, QStringLiteral("没有当前记录,不能编辑。"));
-    if (!overlay_) {
-        buffer_.assign(size_t(fieldCount_), QVariant());
-        for (int i = 0; i < fieldCount_; ++i)
-            buffer_[size_t(i)] = ColumnValue(stmt_->get(), i);
+    if (startEdit())
         rowid_ = sqlite3_column_int64(stmt_->get(), fieldCount_);
-    }
-    dirty_.assign(size_t(fieldCount_), false);
-    mode_ = Mode::Editing;
 }
 
 void SqlRecordset::AddNew()
 {
     ensureUpdatable();
     loadTableInfo();
-    overlay_ = false;
-    buffer_.assign(size_t(fieldCount_), QVariant());
-    dirty_.assign(size_t(fieldCount_), false);
+    const QVariant key = keyField_ >= 0 ? QVariant(qlonglong(newAutoNumber())) : QVariant();
+    startAdd();
     if (keyField_ >= 0) {
-        buffer_[size_t(keyField_)] = QVariant(qlonglong(newAutoNumber()));
+        buffer_[size_t(keyField_)] = key;
         dirty_[size_t(keyField_)] = true;
     }
-    mode_ = Mode::Adding;
 }
 
 // The next key of the table. With AUTOINCREMENT it is recorded in sqlite_sequence
@@ -167,7 +86,7 @@ void SqlRecordset::AddNew()
 qint64 SqlRecordset::newAutoNumber()
 {
     if (!autoIncrement_) {
-        Statement next(*conn_, QStringLiteral("SELECT coalesce(max(rowid), 0) + 1 FROM %1").arg(quoted(table_)), {});
+        Statement next(*conn_, QStringLiteral("SELECT coalesce(max(rowid), 0) + 1 FROM %1").arg(QuotedName(table_)), {});
         next.step();
         return sqlite3_column_int64(next.get(), 0);
     }
@@ -178,7 +97,7 @@ qint64 SqlRecordset::newAutoNumber()
             Statement next(*conn_,
                            QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0),"
                                           " coalesce((SELECT max(rowid) FROM %1), 0)) + 1")
-                               .arg(quoted(table_)),
+                               .arg(QuotedName(table_)),
                            {table_});
             next.step();
             id = sqlite3_column_int64(next.get(), 0);
@@ -222,7 +141,7 @@ void SqlRecordset::loadTableInfo()
     QString key;
     int keyParts = 0;
     {
-        Statement info(*conn_, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table_)), {});
+        Statement info(*conn_, QStringLiteral("PRAGMA table_info(%1)").arg(QuotedName(table_)), {});
         while (info.step()) {
             if (sqlite3_column_int(info.get(), 5) > 0) {
                 ++keyParts;
@@ -246,38 +165,29 @@ void SqlRecordset::loadTableInfo()
 void SqlRecordset::Update()
 {
     ensureUpdatable();
-    if (mode_ == Mode::Browse)
-        Fail(ErrorKind::Other, QStringLiteral("没有先调用 AddNew 或 Edit,不能更新记录。"));
     loadTableInfo();
     QStringList columns;
     Params values;
-    for (int i = 0; i < fieldCount_; ++i) {
-        if (!dirty_[size_t(i)])
-            continue;
-        if (columns_[i].isEmpty())
-            Fail(ErrorKind::Sql, QStringLiteral("字段“%1”不是表 %2 中的列,不能写入。").arg(names_[i], table_));
-        columns.append(quoted(columns_[i]));
-        values.append(buffer_[size_t(i)]);
-    }
+    changedColumns(columns_, &columns, &values);
     if (mode_ == Mode::Editing) {
         if (!columns.isEmpty()) {
             values.append(QVariant(qlonglong(rowid_)));
             Run(*conn_,
                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                    .arg(quoted(table_), columns.join(QLatin1String(" = ?, "))),
+                    .arg(QuotedName(table_), columns.join(QLatin1String(" = ?, "))),
                 values);
         }
         // The current row now shows what was saved.
         overlay_ = true;
     } else if (columns.isEmpty()) {
-        Run(*conn_, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_)));
+        Run(*conn_, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName(table_)));
     } else {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks.append(QStringLiteral("?"));
         Run(*conn_,
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoted(table_), columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                .arg(QuotedName(table_), columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
             values);
     }
     mode_ = Mode::Browse;

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "fulltext.h"
+#include "pg_backend.h"
 
 namespace velmora {
 
@@ -17,32 +18,9 @@ const QStringList kDataTables = {
     QStringLiteral("VelAgencies"), QStringLiteral("VelmoEName"),  QStringLiteral("DosageStyle"),
 };
 
-namespace {
-
-QStringList schemaStatements()
+const QStringList &IndexStatements()
 {
-    QString sections;
-    for (const QString &caption : kSectionCaptions)
-        sections += QStringLiteral(", %1 TEXT").arg(caption);
-
-    return {
-        // AutoNumber keys are never reused, so a deleted id never comes back.
-        QStringLiteral("CREATE TABLE ProductName (Pro_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " ProductName TEXT, CommName_ID INTEGER NOT NULL DEFAULT 0,"
-                       " Manu_ID INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE TABLE CommonNames (CommName_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " CommonName TEXT)"),
-        QStringLiteral("CREATE TABLE Manufacturer (Manu_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " Manufacturer TEXT)"),
-        QStringLiteral("CREATE TABLE KindsTable (MIMSKind_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " VelmoKinds TEXT, LanguageE INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE TABLE VelmoKinds (Pro_ID INTEGER, MIMSKind_ID INTEGER)"),
-        QStringLiteral("CREATE TABLE AgentCompany (Agen_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " AgentCompany TEXT, 业务代理 TEXT, 地址 TEXT, 电话 TEXT, 传呼 TEXT, 手机 TEXT)"),
-        QStringLiteral("CREATE TABLE VelAgencies (Pro_ID INTEGER, Agen_ID INTEGER)"),
-        QStringLiteral("CREATE TABLE VelmoEName (Pro_ID INTEGER, EName TEXT)"),
-        QStringLiteral("CREATE TABLE DosageStyle (Pro_ID INTEGER, 剂型 TEXT%1)").arg(sections),
-
+    static const QStringList statements = {
         QStringLiteral("CREATE INDEX IX_ProductName_Name ON ProductName (ProductName)"),
         QStringLiteral("CREATE INDEX IX_ProductName_CommName ON ProductName (CommName_ID)"),
         QStringLiteral("CREATE INDEX IX_ProductName_Manu ON ProductName (Manu_ID)"),
@@ -59,6 +37,35 @@ QStringList schemaStatements()
         QStringLiteral("CREATE INDEX IX_DosageStyle_ProForm ON DosageStyle (Pro_ID, 剂型)"),
         QStringLiteral("CREATE INDEX IX_DosageStyle_Form ON DosageStyle (剂型)"),
     };
+    return statements;
+}
+
+namespace {
+
+QStringList schemaStatements()
+{
+    QString sections;
+    for (const QString &caption : kSectionCaptions)
+        sections += QStringLiteral(", %1 TEXT").arg(caption);
+
+    return QStringList{
+        // AutoNumber keys are never reused, so a deleted id never comes back.
+        QStringLiteral("CREATE TABLE ProductName (Pro_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " ProductName TEXT, CommName_ID INTEGER NOT NULL DEFAULT 0,"
+                       " Manu_ID INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE CommonNames (CommName_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " CommonName TEXT)"),
+        QStringLiteral("CREATE TABLE Manufacturer (Manu_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " Manufacturer TEXT)"),
+        QStringLiteral("CREATE TABLE KindsTable (MIMSKind_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " VelmoKinds TEXT, LanguageE INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE VelmoKinds (Pro_ID INTEGER, MIMSKind_ID INTEGER)"),
+        QStringLiteral("CREATE TABLE AgentCompany (Agen_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " AgentCompany TEXT, 业务代理 TEXT, 地址 TEXT, 电话 TEXT, 传呼 TEXT, 手机 TEXT)"),
+        QStringLiteral("CREATE TABLE VelAgencies (Pro_ID INTEGER, Agen_ID INTEGER)"),
+        QStringLiteral("CREATE TABLE VelmoEName (Pro_ID INTEGER, EName TEXT)"),
+        QStringLiteral("CREATE TABLE DosageStyle (Pro_ID INTEGER, 剂型 TEXT%1)").arg(sections),
+    } + IndexStatements();
 }
 
 } // namespace
@@ -76,6 +83,11 @@ QStringList MissingTables(Database &db)
 void CreateSchema(Database &db)
 {
     Transaction t(db);
+    if (db.Kind() == Storage::Server) {
+        pg::CreateServerSchema(db);
+        t.Commit();
+        return;
+    }
     for (const QString &sql : schemaStatements())
         db.Execute(sql);
     PrepareSectionIndex(db);

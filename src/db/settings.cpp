@@ -43,10 +43,15 @@ DbSettings LoadDbSettings(const QString &programDir)
     // A path from the environment is taken as given (relative to the working
     // folder); one from the ini file or the default names a file in the home folder.
     const QString envPath = qEnvironmentVariable("VELMORA_DB");
-    if (!envPath.isEmpty()) {
+    const QString iniPath = ini.value(QStringLiteral("Database/Path")).toString();
+    if (IsServerLocation(envPath)) {
+        s.path = envPath.trimmed();
+    } else if (envPath.isEmpty() && IsServerLocation(iniPath)) {
+        s.path = iniPath.trimmed();
+    } else if (!envPath.isEmpty()) {
         s.path = QFileInfo(envPath).absoluteFilePath();
     } else {
-        QString path = ini.value(QStringLiteral("Database/Path")).toString();
+        QString path = iniPath;
         if (path.isEmpty()) {
             path = defaultName;
             if (!homeIsProgramFolder)
@@ -59,6 +64,7 @@ DbSettings LoadDbSettings(const QString &programDir)
     s.password = qEnvironmentVariable("VELMORA_DB_PASSWORD");
     if (s.password.isEmpty())
         s.password = ini.value(QStringLiteral("Database/Password")).toString();
+    s.passwordSet = !s.password.isEmpty();
     if (s.password.isEmpty())
         s.password = QString::fromLatin1(kDefaultPassword);
     return s;
@@ -66,6 +72,9 @@ DbSettings LoadDbSettings(const QString &programDir)
 
 std::unique_ptr<Database> OpenConfiguredDatabase(const DbSettings &settings)
 {
+    // The built-in password is the file's; a server gets only one set explicitly.
+    if (IsServerLocation(settings.path))
+        return OpenDatabase(settings.path, settings.passwordSet ? settings.password : QString());
     try {
         return OpenDatabase(settings.path, settings.password);
     } catch (const DbError &e) {

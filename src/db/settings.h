@@ -17,11 +17,15 @@ class Database;
 // (~/.config/Velmora).
 // Path: VELMORA_DB (relative to the working folder), else [Database] Path of
 // velmora.ini (relative to the home folder), else velmo.mdb in the home folder.
+// A postgresql:// (or postgres://) URI there names a database server and is
+// kept as written.
 // Password: VELMORA_DB_PASSWORD, else [Database] Password of velmora.ini, else
-// the built-in default.
+// the built-in default (for a file; a server then gets no password from us and
+// its client library uses PGPASSWORD or ~/.pgpass).
 struct DbSettings {
     QString path;
     QString password;
+    bool passwordSet = false; // the password came from VELMORA_DB_PASSWORD or the ini file
     QString iniPath; // the velmora.ini read (it need not exist)
     // The places the default velmo.mdb was looked for when no setting names
     // the file and the program's folder does not hold it: the program's

@@ -2,19 +2,50 @@
 
 #include "db/module1.h"
 #include "db/schema.h"
+#include "pgserver.h"
 
 namespace velmora::test {
 
 const QString TempDb::kPassword = QStringLiteral("TESTPWD");
 
-TempDb::TempDb(bool withSampleData)
-    : path_(dir_.filePath(QStringLiteral("velmo.mdb")))
+TempDb::TempDb(bool withSampleData) : TempDb(Storage::File, withSampleData) {}
+
+namespace {
+
+// A server database with the schema (and the sample rows), made once and
+// copied for every test database.
+QString serverTemplate(bool withSampleData)
 {
-    std::unique_ptr<Database> db = CreateDatabase(path_, kPassword);
-    CreateSchema(*db);
-    if (withSampleData)
-        InsertSampleData(*db);
-    db->Close();
+    static QString templates[2];
+    QString &name = templates[withSampleData ? 1 : 0];
+    if (name.isEmpty()) {
+        PgServer &server = PgServer::instance();
+        const QString made = server.newDatabase();
+        std::unique_ptr<Database> db = CreateDatabase(server.uri(made), QString());
+        CreateSchema(*db);
+        if (withSampleData)
+            InsertSampleData(*db);
+        db->Close();
+        name = made;
+    }
+    return name;
+}
+
+} // namespace
+
+TempDb::TempDb(Storage storage, bool withSampleData) : storage_(storage)
+{
+    if (storage == Storage::File) {
+        path_ = dir_.filePath(QStringLiteral("velmo.mdb"));
+        std::unique_ptr<Database> db = CreateDatabase(path_, kPassword);
+        CreateSchema(*db);
+        if (withSampleData)
+            InsertSampleData(*db);
+        db->Close();
+        return;
+    }
+    PgServer &server = PgServer::instance();
+    path_ = server.uri(server.newDatabase(serverTemplate(withSampleData)));
 }
 
 TempDb::~TempDb()
@@ -25,7 +56,7 @@ TempDb::~TempDb()
 
 std::unique_ptr<Database> TempDb::open() const
 {
-    return OpenDatabase(path_, kPassword);
+    return OpenDatabase(path_, password());
 }
 
 void TempDb::install()

@@ -17,6 +17,7 @@
 
 #include "db/engine.h"
 
+#include <QMetaType>
 #include <QTemporaryDir>
 
 namespace velmora::test {
@@ -28,11 +29,17 @@ public:
     // Creates velmo.mdb in a new temporary folder, with the tables and,
     // unless withSampleData is false, the sample rows above.
     explicit TempDb(bool withSampleData = true);
+    // The same on the given storage: a file as above, or a new database on the
+    // tests' PostgreSQL server (see pgserver.h), opened without a password.
+    explicit TempDb(Storage storage, bool withSampleData = true);
     ~TempDb(); // releases Module1 if it was installed there
 
+    // A temporary folder (for a server database too).
     QString dir() const { return dir_.path(); }
+    // The file, or the server database's URI.
     QString path() const { return path_; }
-    QString password() const { return kPassword; }
+    QString password() const { return storage_ == Storage::File ? kPassword : QString(); }
+    Storage storage() const { return storage_; }
 
     std::unique_ptr<Database> open() const;
     // Resets Module1 and opens this database as its gDB.
@@ -48,6 +55,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    Storage storage_ = Storage::File;
     QString path_;
     bool installed_ = false;
 };
@@ -56,3 +64,6 @@ private:
 void InsertSampleData(Database &db);
 
 } // namespace velmora::test
+
+// Tests run on both storages with a data column of this type.
+Q_DECLARE_METATYPE(velmora::Storage)

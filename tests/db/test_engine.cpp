@@ -49,29 +49,59 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// The behaviour tests below run on both storages: a row "file" and a row "server".
+void backends()
+{
+    QTest::addColumn<Storage>("storage");
+    QTest::newRow("file") << Storage::File;
+    QTest::newRow("server") << Storage::Server;
+}
+
+Storage storage()
+{
+    QFETCH(Storage, storage);
+    return storage;
+}
+
 } // namespace
 
 class TestEngine : public QObject {
     Q_OBJECT
 
 private slots:
+    void nullIsNotEmptyText_data() { backends(); }
     void nullIsNotEmptyText();
+    void fieldsByNameAndPosition_data() { backends(); }
     void fieldsByNameAndPosition();
+    void autoNumberReadableAfterAddNewAndNeverReused_data() { backends(); }
     void autoNumberReadableAfterAddNewAndNeverReused();
+    void keyHighWaterMarks_data() { backends(); }
+    void keyHighWaterMarks();
+    void returnsRowsWithoutRunning_data() { backends(); }
+    void returnsRowsWithoutRunning();
+    void linkTableAddNewInsertsOnUpdate_data() { backends(); }
     void linkTableAddNewInsertsOnUpdate();
+    void editUpdatesOnlyTheCurrentRow_data() { backends(); }
     void editUpdatesOnlyTheCurrentRow();
+    void readOnlyRecordsetRefusesEdits_data() { backends(); }
     void readOnlyRecordsetRefusesEdits();
+    void quotesAreBoundNotSpliced_data() { backends(); }
     void quotesAreBoundNotSpliced();
+    void transactionsRollBack_data() { backends(); }
     void transactionsRollBack();
+    void closedConnectionRefusesWork_data() { backends(); }
     void closedConnectionRefusesWork();
     void openFailures_data();
     void openFailures();
     void openNeverCreatesAFile();
     void fileInUse();
+    void createRefusesAnExistingFile_data() { backends(); }
     void createRefusesAnExistingFile();
     void exportCopyKeepsDataKeyAndAutoNumbers();
     void exportCopyFailuresLeaveNoFile();
+    void integrityCheckOfASoundFile_data() { backends(); }
     void integrityCheckOfASoundFile();
+    void sqlErrorsNameTheCause_data() { backends(); }
     void sqlErrorsNameTheCause();
     void fileHeldAloneOnlyWhenNoConnectionIsOpen();
     void writeTransactionWaitsForAnotherWriter();
@@ -82,7 +112,7 @@ private slots:
 
 void TestEngine::nullIsNotEmptyText()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     db->Execute("INSERT INTO AgentCompany (AgentCompany, 地址) VALUES (?, ?)", {QStringLiteral("空白公司"), QString("")});
     auto rs = db->OpenRecordset("SELECT TOP 1 * FROM AgentCompany WHERE AgentCompany=?", {QStringLiteral("空白公司")},
@@ -99,7 +129,7 @@ void TestEngine::nullIsNotEmptyText()
 
 void TestEngine::fieldsByNameAndPosition()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     auto rs = db->OpenRecordset("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=1");
     // The hidden row tracking column of an updatable recordset does not show.
@@ -119,7 +149,7 @@ void TestEngine::fieldsByNameAndPosition()
 
 void TestEngine::autoNumberReadableAfterAddNewAndNeverReused()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     auto addProduct = [&](const QString &name) {
         auto rs = db->OpenRecordset("SELECT TOP 1 ProductName,Pro_ID FROM ProductName");
@@ -158,9 +188,41 @@ void TestEngine::autoNumberReadableAfterAddNewAndNeverReused()
     QCOMPARE(addProduct(QStringLiteral("新药丁")), c + 1);
 }
 
+// The highest key handed out follows explicit ids, is raised (never lowered)
+// by ReserveKeys, and the next AddNew goes on from it.
+void TestEngine::keyHighWaterMarks()
+{
+    TempDb t(storage());
+    auto db = t.open();
+    QCOMPARE(db->LastKey("ProductName"), 3);
+    db->Execute("INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)", {40, QStringLiteral("带编号")});
+    QCOMPARE(db->LastKey("ProductName"), 40);
+    db->ReserveKeys("ProductName", 100);
+    db->ReserveKeys("ProductName", 50);
+    QCOMPARE(db->LastKey("ProductName"), 100);
+    QCOMPARE(db->LastKey("CommonNames"), 2);
+    db->Execute("DELETE * FROM ProductName");
+    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM ProductName");
+    rs->AddNew();
+    QCOMPARE(rs->Fields("Pro_ID").Value().toInt(), 101);
+    rs->Update();
+    QCOMPARE(db->LastKey("ProductName"), 101);
+}
+
+void TestEngine::returnsRowsWithoutRunning()
+{
+    TempDb t(storage());
+    auto db = t.open();
+    QVERIFY(db->ReturnsRows("SELECT * FROM ProductName WHERE Pro_ID=?", {1}));
+    QVERIFY(db->ReturnsRows("  select TOP 1 ProductName FROM ProductName"));
+    QVERIFY(!db->ReturnsRows("DELETE * FROM ProductName WHERE Pro_ID=?", {1}));
+    QVERIFY_THROWS_EXCEPTION(DbError, db->ReturnsRows("SELECT NoSuchColumn FROM ProductName"));
+    QCOMPARE(column(*db, "SELECT count(*) FROM ProductName"), QStringList{"3"});
+}
+
 void TestEngine::linkTableAddNewInsertsOnUpdate()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     auto rs = db->OpenRecordset("SELECT TOP 1 * FROM VelmoKinds WHERE Pro_ID=?", {3});
     QVERIFY(rs->Eof());
@@ -175,7 +237,7 @@ void TestEngine::linkTableAddNewInsertsOnUpdate()
 
 void TestEngine::editUpdatesOnlyTheCurrentRow()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     // A table without key: the row is found by its rowid, so the twin row stays.
     db->Execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {3, "Same"});
@@ -212,7 +274,7 @@ void TestEngine::editUpdatesOnlyTheCurrentRow()
 
 void TestEngine::readOnlyRecordsetRefusesEdits()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     auto ro = db->OpenRecordset("SELECT TOP 1 * FROM ProductName", {}, dbReadOnly);
     QVERIFY_THROWS_EXCEPTION(DbError, ro->Edit());
@@ -226,7 +288,7 @@ void TestEngine::readOnlyRecordsetRefusesEdits()
 
 void TestEngine::quotesAreBoundNotSpliced()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     const QString tricky = QStringLiteral("O'Brien's 药' OR '1'='1");
     db->Execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {1, tricky});
@@ -242,7 +304,7 @@ void TestEngine::quotesAreBoundNotSpliced()
 
 void TestEngine::transactionsRollBack()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     {
         Transaction tr(*db);
@@ -271,7 +333,7 @@ void TestEngine::transactionsRollBack()
 
 void TestEngine::closedConnectionRefusesWork()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     auto rs = db->OpenRecordset("SELECT ProductName FROM ProductName", {}, dbReadOnly);
     QVERIFY(db->IsOpen());
@@ -436,7 +498,7 @@ void TestEngine::fileInUse()
 
 void TestEngine::createRefusesAnExistingFile()
 {
-    TempDb t;
+    TempDb t(storage());
     const qint64 size = QFileInfo(t.path()).size();
     QVERIFY_THROWS_EXCEPTION(DbError, CreateDatabase(t.path(), t.password()));
     QCOMPARE(QFileInfo(t.path()).size(), size);
@@ -524,7 +586,7 @@ void TestEngine::exportCopyFailuresLeaveNoFile()
 
 void TestEngine::integrityCheckOfASoundFile()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     QCOMPARE(db->IntegrityCheck(), QStringList());
     QCOMPARE(db->TableDefs().size(), 9);
@@ -534,7 +596,7 @@ void TestEngine::integrityCheckOfASoundFile()
 
 void TestEngine::sqlErrorsNameTheCause()
 {
-    TempDb t;
+    TempDb t(storage());
     auto db = t.open();
     try {
         db->OpenRecordset("SELECT NoSuchColumn FROM ProductName", {}, dbReadOnly);
@@ -550,6 +612,8 @@ void TestEngine::sqlErrorsNameTheCause()
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), ErrorKind::Sql);
     }
+    if (t.storage() == Storage::Server)
+        return;
     // A write to a file that cannot be written says so, in words a user reads.
     db->Execute("PRAGMA query_only = ON");
     try {

@@ -14,11 +14,34 @@ class TestLike : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void rules_data();
     void rules();
+    void inQueries_data() { backends(); }
     void inQueries();
+    void invalidPatternInAQueryIsAnSqlError_data() { backends(); }
     void invalidPatternInAQueryIsAnSqlError();
+
+private:
+    static void backends()
+    {
+        QTest::addColumn<Storage>("storage");
+        QTest::newRow("file") << Storage::File;
+        QTest::newRow("server") << Storage::Server;
+    }
+
+    // Every rule is also checked in a statement on both storages.
+    std::unique_ptr<TempDb> dbs_[2];
+    std::unique_ptr<Database> conns_[2];
 };
+
+void TestLike::initTestCase()
+{
+    for (int i = 0; i < 2; ++i) {
+        dbs_[i] = std::make_unique<TempDb>(i == 0 ? Storage::File : Storage::Server, false);
+        conns_[i] = dbs_[i]->open();
+    }
+}
 
 // expected: "yes" match, "no" no match, "error" the pattern is refused
 void TestLike::rules_data()
@@ -113,11 +136,17 @@ void TestLike::rules()
     }
     QVERIFY2(compiled, qPrintable(error));
     QCOMPARE(p.matches(value), expected == QLatin1String("yes"));
+    // The file's matcher and the server's regular expression agree.
+    for (auto &db : conns_) {
+        auto rs = db->OpenRecordset("SELECT ? LIKE ?", {value, pattern}, dbReadOnly);
+        QCOMPARE(rs->Value(0).toInt(), expected == QLatin1String("yes") ? 1 : 0);
+    }
 }
 
 void TestLike::inQueries()
 {
-    TempDb t;
+    QFETCH(Storage, storage);
+    TempDb t(storage);
     auto db = t.open();
     auto names = [&](const QVariant &pattern) {
         QStringList out;
@@ -142,7 +171,8 @@ void TestLike::inQueries()
 
 void TestLike::invalidPatternInAQueryIsAnSqlError()
 {
-    TempDb t;
+    QFETCH(Storage, storage);
+    TempDb t(storage);
     auto db = t.open();
     for (const QString &pattern : {QStringLiteral("[z-a]*"), QStringLiteral("*[abc")}) {
         try {

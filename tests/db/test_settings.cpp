@@ -97,6 +97,14 @@ void TestSettings::precedence_data()
         << false << "" << userIni << "/tmp/env.mdb" << "" << "/tmp/env.mdb" << "USERPW" << false;
     QTest::newRow("installed: environment over the user's ini")
         << false << "" << userIni << "" << "ENVPW" << "%/user.mdb" << "ENVPW" << false;
+
+    // A server's URI is kept as written, wherever it comes from.
+    QTest::newRow("server: the ini's URI")
+        << false << "" << "[Database]\nPath=postgresql://db.example:5432/velmora?sslmode=require\n" << "" << ""
+        << "postgresql://db.example:5432/velmora?sslmode=require" << "VMTRQLX" << false;
+    QTest::newRow("server: the environment's URI over the ini's path")
+        << true << "[Database]\nPath=ini.mdb\n" << "" << " postgres://db.example/velmora" << "ENVPW"
+        << "postgres://db.example/velmora" << "ENVPW" << false;
 }
 
 void TestSettings::precedence()
@@ -129,6 +137,8 @@ void TestSettings::precedence()
         .replace(QLatin1String("%"), dataDir_);
     QCOMPARE(s.path, path);
     QCOMPARE(s.password, password);
+    // Only a password that was set is given to a server.
+    QCOMPARE(s.passwordSet, password != QLatin1String("VMTRQLX"));
     const QStringList places{programDir.filePath("velmo.mdb"), dataDir_ + "/velmo.mdb"};
     QCOMPARE(s.searched, searched ? places : QStringList());
     const bool installed = !mdbBesideProgram && programIni.isEmpty();

@@ -3,12 +3,8 @@
 
 #include "db/engine.h"
 #include "db/schema.h"
-#include "toolrun.h"
-
-#if __has_include("pgserver.h")
 #include "pgserver.h"
-#define VELMORA_TEST_SERVER 1
-#endif
+#include "toolrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,14 +22,7 @@ const QString kSecretUri = QStringLiteral("postgresql://u:secret@/db?host=/nonex
 const QString kShownUri = QStringLiteral("postgresql://u@/db?host=/nonexistent");
 
 // The kinds of location a catalogue can be copied between.
-QStringList Kinds()
-{
-#ifdef VELMORA_TEST_SERVER
-    return {QStringLiteral("file"), QStringLiteral("server")};
-#else
-    return {QStringLiteral("file")};
-#endif
-}
+const QStringList kKinds = {QStringLiteral("file"), QStringLiteral("server")};
 
 // Where a test catalogue lives, by kind: "file" is a new file in the test's
 // folder, "server" a new empty database on the test server.
@@ -41,10 +30,8 @@ QString NewLocation(const QString &kind, const QTemporaryDir &dir, const QString
 {
     if (kind == QLatin1String("file"))
         return dir.filePath(name + QStringLiteral(".mdb"));
-#ifdef VELMORA_TEST_SERVER
     if (kind == QLatin1String("server"))
         return PgServer::instance().uri(PgServer::instance().newDatabase());
-#endif
     return {};
 }
 
@@ -126,8 +113,8 @@ void TestCopy::copyKeepsEveryRowIdAndKey_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    for (const QString &from : Kinds())
-        for (const QString &to : Kinds())
+    for (const QString &from : kKinds)
+        for (const QString &to : kKinds)
             QTest::newRow(qPrintable(from + QStringLiteral(" to ") + to)) << from << to;
 }
 
@@ -176,7 +163,11 @@ void TestCopy::copyKeepsEveryRowIdAndKey()
         const QStringList rows = Rows(*src, table);
         QVERIFY2(rows.size() > 1, qPrintable(table));
         QCOMPARE(Rows(*dst, table), rows);
-        QCOMPARE(dst->LastKey(table), src->LastKey(table));
+    }
+    for (const char *table : {"ProductName", "CommonNames", "Manufacturer", "KindsTable", "AgentCompany"}) {
+        const qint64 last = src->LastKey(QString::fromLatin1(table));
+        QVERIFY(last > 0);
+        QCOMPARE(dst->LastKey(QString::fromLatin1(table)), last);
     }
     QCOMPARE(Count(*dst, QStringLiteral("SELECT COUNT(*) FROM AgentCompany WHERE AgentCompany=? AND 业务代理='' AND 地址 IS NULL"
                                         " AND 电话=' '"),
@@ -236,11 +227,9 @@ void TestCopy::failedCopyLeavesNoDestination_data()
     QTest::newRow("source column the destination lacks") << "file" << "extra column" << "none" << QStringLiteral("备注");
     QTest::newRow("destination taken") << "file" << "demo" << "taken" << QStringLiteral("已存在");
     QTest::newRow("destination folder missing") << "file" << "demo" << "no folder" << QStringLiteral("文件夹");
-#ifdef VELMORA_TEST_SERVER
     QTest::newRow("to server, source column the destination lacks") << "server" << "extra column" << "none"
                                                                     << QStringLiteral("备注");
     QTest::newRow("to server with our tables") << "server" << "demo" << "taken" << QStringLiteral("本程序的数据表");
-#endif
 }
 
 void TestCopy::failedCopyLeavesNoDestination()
@@ -375,20 +364,15 @@ void TestCopy::serverPasswordSources_data()
     QTest::addColumn<QString>("ini");
     QTest::addColumn<QString>("pgpassword");
     QTest::addColumn<bool>("opens");
-#ifdef VELMORA_TEST_SERVER
     const QString right = PgServer::kPassword;
     QTest::newRow("PGPASSWORD") << "" << "" << right << true;
     QTest::newRow("environment") << right << "" << "" << true;
     QTest::newRow("velmora.ini") << "" << right << "" << true;
     QTest::newRow("the setting wins") << "Wrong-Pw-1" << "" << right << false;
-#endif
 }
 
 void TestCopy::serverPasswordSources()
 {
-#ifndef VELMORA_TEST_SERVER
-    QSKIP("needs the test database server");
-#else
     QFETCH(QString, environment);
     QFETCH(QString, ini);
     QFETCH(QString, pgpassword);
@@ -413,7 +397,6 @@ void TestCopy::serverPasswordSources()
     }
     for (const QString &secret : {PgServer::kPassword, QStringLiteral("Wrong-Pw-1")})
         QVERIFY(!run.out.contains(secret) && !run.err.contains(secret));
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestCopy)
