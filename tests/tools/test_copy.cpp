@@ -332,6 +332,8 @@ void TestCopy::unreachableServerFailsWithoutPassword_data()
     QTest::newRow("reindex") << QStringList{"reindex", "@"} << QString();
     QTest::newRow("pdf") << QStringList{"pdf", "@", "1", "out.pdf"} << QString();
     QTest::newRow("create") << QStringList{"create", "--demo", "@"} << QString();
+    QTest::newRow("import from the server") << QStringList{"import", "@", "new.mdb"} << QStringLiteral("未建立新文件");
+    QTest::newRow("import to the server") << QStringList{"import", "FILE", "@"} << QStringLiteral("velmora-db copy");
     QTest::newRow("copy from the server") << QStringList{"copy", "@", "copy.mdb"} << QStringLiteral("未建立 copy.mdb");
     QTest::newRow("copy to the server") << QStringList{"copy", "FILE", "@"} << kShownUri + QStringLiteral(" 中没有写入任何数据");
 }
