@@ -10,29 +10,43 @@
 
 namespace velmora {
 
+void frmMain::RunCommand(void (*command)(EditView &))
+{
+    struct Running {
+        int &depth;
+        explicit Running(int &d) : depth(d) { ++depth; }
+        ~Running() { --depth; }
+    } running(commandDepth_);
+    command(*this);
+    WatchChangeNotices(); // compaction reopens the connection
+}
+
 void frmMain::cmdAdd_Click()
 {
-    AddRecord(*this);
+    RunCommand(AddRecord);
 }
 
 void frmMain::cmdSave_Click()
 {
-    UpdateRecord(*this);
+    RunCommand(UpdateRecord);
 }
 
 void frmMain::cmdDel_Click()
 {
-    DeleteRecord(*this);
+    RunCommand(DeleteRecord);
 }
 
 void frmMain::cmdClear_Click()
 {
-    ClearDatabase(*this);
+    RunCommand(ClearDatabase);
 }
 
 void frmMain::cmdCompress_Click()
 {
-    CompressDatabase(*this);
+    // Compaction closes the connection and opens it again: its notices are
+    // watched anew afterwards, never on a closed socket.
+    StopWatchingChangeNotices();
+    RunCommand(CompressDatabase);
 }
 
 bool frmMain::ChineseNames() const
@@ -81,8 +95,7 @@ QStringList frmMain::AgentContacts() const
 
 void frmMain::ClearAgentContacts()
 {
-    for (QLineEdit *box : txtAgecy)
-        box->clear();
+    ShowAgentContacts(QStringList(5), QString());
 }
 
 QString frmMain::SectionText() const
@@ -92,7 +105,33 @@ QString frmMain::SectionText() const
 
 void frmMain::ClearSectionText()
 {
-    txtComment->clear();
+    ShowSectionText(QString(), QString());
+}
+
+QStringList frmMain::LoadedAgentContacts() const
+{
+    return loadedContacts_;
+}
+
+QString frmMain::LoadedSectionText() const
+{
+    return loadedSection_;
+}
+
+void frmMain::PanelSaved(const QStringList &stored)
+{
+    if (editorKey_.startsWith(QLatin1String("agent:"))) {
+        loadedContacts_ = stored;
+        shownContacts_ = AgentContacts();
+    } else {
+        loadedSection_ = stored.value(0);
+        shownSection_ = txtComment->toPlainText();
+    }
+}
+
+void frmMain::ShowStored()
+{
+    ReloadFromDatabase(false);
 }
 
 void frmMain::RefreshSubjectList()

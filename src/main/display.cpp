@@ -66,6 +66,7 @@ void frmMain::ClearDisplay()
 
 void frmMain::LoadProductInfo()
 {
+    WatchChangeNotices(); // a connection that reconnected while reading has a new socket
     // With no product the whole column empties, the manufacturer too: there is
     // nothing to show beside it.
     if (glProID == 0) {
@@ -97,6 +98,26 @@ void frmMain::LoadProductInfo()
     SelectFirst(*cboTypeList); // cboType has no click handling
     showName(txtManufacturer, names[2]);
     tbsDetail_Click();
+}
+
+// LoadProductInfo keeping the dosage form in cboType and the entry of
+// cboDetail (an agent by id, a section by caption) where they still exist.
+void frmMain::RedrawDisplay()
+{
+    const QString form = cboTypeList->ListIndex() >= 0 ? cboTypeList->Text() : QString();
+    const int detail = cboDetailList->ListIndex();
+    const qint32 detailId = detail >= 0 ? cboDetailList->ItemData(detail) : 0;
+    const QString detailText = detail >= 0 ? cboDetailList->List(detail) : QString();
+    LoadProductInfo();
+    const int formAgain = form.isEmpty() ? -1 : cboTypeList->FindExact(form);
+    if (formAgain >= 0)
+        cboTypeList->SetListIndex(formAgain); // cboType has no click handling
+    int detailAgain = -1;
+    for (int i = 0; detail >= 0 && detailAgain < 0 && i < cboDetailList->ListCount(); ++i)
+        if (detailId != 0 ? cboDetailList->ItemData(i) == detailId : cboDetailList->List(i) == detailText)
+            detailAgain = i;
+    if (detailAgain >= 0)
+        cboDetailList->SetListIndex(detailAgain); // shows its text, of the form kept
 }
 
 void frmMain::tbsDetail_Click()

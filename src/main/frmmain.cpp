@@ -305,6 +305,7 @@ void frmMain::Form_Load()
 {
     // Neither mode is selected before this, so the selection always runs optAction_Click.
     optAction[0]->setChecked(true);
+    WatchChangeNotices();
 }
 
 void frmMain::optAction_Click(int)
@@ -383,6 +384,7 @@ void frmMain::Form_Unload()
     if (unloaded_)
         return;
     unloaded_ = true;
+    StopWatchingChangeNotices();
     Module1::CloseDb();
     // Every other window of the program goes with the main window, hidden ones too.
     const QWidgetList windows = QApplication::topLevelWidgets();

@@ -22,6 +22,7 @@
 #include "widgets/listcontrols.h"
 #include "widgets/simplecombo.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -36,12 +37,16 @@ class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSocketNotifier;
+class QTimer;
 class QTabBar;
 class QVBoxLayout;
 
 namespace velmora {
 
+class Database;
 class frmSearch;
+struct TabList;
 struct SectionHit;
 
 // Pages of tbsDetail, numbered as DetailPage() returns them.
@@ -153,8 +158,24 @@ public:
     void ClearAgentContacts() override;
     QString SectionText() const override;
     void ClearSectionText() override;
+    QStringList LoadedAgentContacts() const override;
+    QString LoadedSectionText() const override;
+    void PanelSaved(const QStringList &stored) override;
+    void ShowStored() override;
     void RefreshSubjectList() override;
     void RefreshDetail() override;
+
+    // ---- other workstations' changes ----
+    // Watches the open connection's change notices (when its backend sends
+    // them); called again whenever the connection may have been replaced.
+    void WatchChangeNotices();
+    void StopWatchingChangeNotices();
+    // Reads again what the window shows: the current product (none when it is
+    // gone), the tab's list keeping its selected entry or the text typed into
+    // its edit field, the display column keeping its form, page and entry, and
+    // the editing panel. With keepEdits, an editing panel holding unsaved
+    // changes of the same record keeps them (and the values they were typed over).
+    void ReloadFromDatabase(bool keepEdits);
 
     // ---- editing commands, about and help ----
     void cmdAdd_Click();
@@ -182,6 +203,18 @@ private:
     void ClearDisplay();
     void SelectCurrentProduct(bool firstWhenNone);
     void SelectFirst(IListControl &list);
+    const TabList *SubjectTabList(bool *saves) const;
+    void FillSubjectList(const TabList &list);
+    void FirstPick(const TabList &list);
+    void RefillSubjectList();
+    void RedrawDisplay();
+    void ShowAgentContacts(const QStringList &values, const QString &key);
+    void ShowSectionText(const QString &text, const QString &key);
+    bool KeepsEditor(const QString &key) const;
+    void ChangeNoticeArrived();
+    void ChangeNoticesSettled();
+    // Runs an editing command; change notices wait until it has finished.
+    void RunCommand(void (*command)(EditView &));
 
     QFrame *subjectPage_ = nullptr; // the area below tbsSubject
     QVBoxLayout *subjectPageLayout_ = nullptr;
@@ -190,6 +223,23 @@ private:
     bool selectingTab_ = false;     // a tab is being selected by code
     bool unloaded_ = false;
     QPointer<frmSearch> search_;
+
+    // The editing panel as last read: which record ("agent:<id>" or
+    // "section:<product>/<form>/<caption>"), its values as stored (what the
+    // user saw before editing) and as the boxes showed them then.
+    QString editorKey_;
+    QStringList loadedContacts_ = QStringList(5);
+    QStringList shownContacts_ = QStringList(5);
+    QString loadedSection_;
+    QString shownSection_;
+    bool keepEdits_ = false; // a refresh is running that keeps unsaved edits
+
+    QSocketNotifier *notices_ = nullptr;
+    const Database *noticeDb_ = nullptr; // the connection notices_ watches
+    int noticeSocket_ = -1;
+    QTimer *noticeTimer_ = nullptr; // a burst of notices refreshes once, shortly after
+    QElapsedTimer noticePending_;   // since the first notice not yet acted on
+    int commandDepth_ = 0;
 };
 
 } // namespace velmora

@@ -19,6 +19,24 @@ namespace velmora {
 
 using namespace Module1;
 
+// What a tab lists: the statement, the id bound to it, the first selection.
+struct TabList {
+    // How the list gets its first selection (which runs cboSubject_Click).
+    enum class Pick {
+        First,             // the first entry, if any
+        CurrentOrFirst,    // the current product's entry; the first one when no product is current
+        FirstOrNoContacts, // the first entry; with none, the agent contact boxes empty
+        QueryResult,       // the last query's products; the current one re-selected when among them
+        FormSections,      // the product's dosage forms, then the section captions, first of each
+    };
+    // The id bound to the statement's '?'.
+    enum class Bind { None, Product, CommonName, Manufacturer };
+
+    QString sql;
+    Bind bind = Bind::None;
+    Pick pick = Pick::First;
+};
+
 namespace {
 
 const QString kCategoriesOfProduct = QStringLiteral(
@@ -30,23 +48,8 @@ const QString kCategoryNamesOfProduct = QStringLiteral(
 const QString kChineseRows = QStringLiteral(" AND ((KindsTable.LanguageE)=False));");
 const QString kEnglishRows = QStringLiteral(" AND ((KindsTable.LanguageE)=True));");
 
-// How a tab's list gets its first selection (which runs cboSubject_Click).
-enum class Pick {
-    First,             // the first entry, if any
-    CurrentOrFirst,    // the current product's entry; the first one when no product is current
-    FirstOrNoContacts, // the first entry; with none, the agent contact boxes empty
-    QueryResult,       // the last query's products; the current one re-selected when among them
-    FormSections,      // the product's dosage forms, then the section captions, first of each
-};
-
-// The id bound to the statement's '?'.
-enum class Bind { None, Product, CommonName, Manufacturer };
-
-struct TabList {
-    QString sql;
-    Bind bind = Bind::None;
-    Pick pick = Pick::First;
-};
+using Pick = TabList::Pick;
+using Bind = TabList::Bind;
 
 // One tab in one mode: its list with Chinese names selected, with English
 // names (when different), and whether cmdSave reads 保存 (else 修改).
@@ -124,56 +127,129 @@ void frmMain::SelectCurrentProduct(bool firstWhenNone)
     }
 }
 
+// The list of the selected tab in the current mode and language; null when
+// the tab has none. saves: whether cmdSave reads 保存 there.
+const TabList *frmMain::SubjectTabList(bool *saves) const
+{
+    const int tab = SubjectTab();
+    const bool query = !MaintenanceMode();
+    for (const TabRow &r : kTabRows) {
+        if (r.tab != tab || r.query != query)
+            continue;
+        if (saves)
+            *saves = r.saves;
+        return optLanguage[0]->isChecked() || r.english.sql.isEmpty() ? &r.chinese : &r.english;
+    }
+    return nullptr;
+}
+
+// Fills cboSubject with the tab's rows (not for the dosage-form tab); a list
+// that could not be read is emptied.
+void frmMain::FillSubjectList(const TabList &list)
+{
+    if (list.pick == Pick::QueryResult) {
+        if (gsQuerySQL.isEmpty())
+            cboSubject->Clear();
+        else
+            FillList(*cboSubject, gsQuerySQL.sql, gsQuerySQL.params);
+        return;
+    }
+    // Left holding the previous tab's entries, the list's ids would be taken
+    // for this tab's (an agent's contacts loaded and saved by a common name's id).
+    if (!FillList(*cboSubject, list.sql, boundId(list.bind)))
+        cboSubject->Clear();
+}
+
+// The first selection of a freshly filled cboSubject (runs cboSubject_Click).
+void frmMain::FirstPick(const TabList &list)
+{
+    switch (list.pick) {
+    case Pick::QueryResult:
+        SelectCurrentProduct(false);
+        break;
+    case Pick::CurrentOrFirst:
+        SelectCurrentProduct(true);
+        break;
+    default:
+        if (cboSubject->ListCount() > 0)
+            cboSubject->SetListIndex(0);
+        else if (list.pick == Pick::FirstOrNoContacts)
+            ShowAgentContacts(QStringList(5), QString());
+        break;
+    }
+}
+
 void frmMain::tbsSubject_Click()
 {
     // The window repaints only once the handler has returned, so the lists
     // are rebuilt without flicker and need no freezing of the drawing.
     Guarded([this] {
         ArrangeControls();
-        const int tab = SubjectTab();
-        const bool query = !MaintenanceMode();
-        const TabRow *row = nullptr;
-        for (const TabRow &r : kTabRows)
-            if (r.tab == tab && r.query == query)
-                row = &r;
-        if (!row)
+        bool saves = false;
+        const TabList *list = SubjectTabList(&saves);
+        if (!list)
             return;
-        const TabList &list =
-            optLanguage[0]->isChecked() || row->english.sql.isEmpty() ? row->chinese : row->english;
-        const Params params = boundId(list.bind);
-
-        switch (list.pick) {
-        case Pick::QueryResult:
-            if (gsQuerySQL.isEmpty())
-                cboSubject->Clear();
-            else
-                FillList(*cboSubject, gsQuerySQL.sql, gsQuerySQL.params);
-            SelectCurrentProduct(false);
-            break;
-        case Pick::FormSections:
-            FillList(*cboVelTypeList, list.sql, params);
+        if (list->pick == Pick::FormSections) {
+            FillList(*cboVelTypeList, list->sql, boundId(list->bind));
             // Runs the section handling while cboSubject still holds the
             // previous tab's list; the steps below put it right.
             SelectFirst(*cboVelTypeList);
             LoadAddition(*cboSubject);
             SelectFirst(*cboSubject);
-            break;
-        default:
-            // A list that could not be read for this tab is emptied: left holding
-            // the previous tab's entries, its ids would be taken for this tab's
-            // (an agent's contacts loaded and saved by a common name's id).
-            if (!FillList(*cboSubject, list.sql, params))
-                cboSubject->Clear();
-            if (list.pick == Pick::CurrentOrFirst)
-                SelectCurrentProduct(true);
-            else if (cboSubject->ListCount() > 0)
-                cboSubject->SetListIndex(0);
-            else if (list.pick == Pick::FirstOrNoContacts)
-                for (QLineEdit *box : txtAgecy)
-                    box->clear();
-            break;
+        } else {
+            FillSubjectList(*list);
+            FirstPick(*list);
         }
-        cmdSave->setText(row->saves ? QStringLiteral("保存(&S)") : QStringLiteral("修改(&S)"));
+        cmdSave->setText(saves ? QStringLiteral("保存(&S)") : QStringLiteral("修改(&S)"));
+    });
+}
+
+// The selected tab's list read again, its selection kept: the same record
+// (by id, else by text) selected again, which reads its panel again unless
+// that holds edits a refresh keeps; text typed into the edit field stays with
+// nothing selected; a record gone gets the tab's first pick.
+void frmMain::RefillSubjectList()
+{
+    Guarded([this] {
+        const TabList *list = SubjectTabList(nullptr);
+        if (!list)
+            return;
+        if (list->pick == Pick::FormSections) {
+            // The section captions stay; the product's forms are read again.
+            const int form = cboVelTypeList->ListIndex();
+            const QString formText = form >= 0 ? cboVelTypeList->List(form) : QString();
+            FillList(*cboVelTypeList, list->sql, boundId(list->bind));
+            const int again = form >= 0 ? cboVelTypeList->FindExact(formText) : -1;
+            if (again >= 0)
+                cboVelTypeList->SetListIndex(again); // runs the section handling
+            else if (cboVelTypeList->ListCount() > 0)
+                cboVelTypeList->SetListIndex(0);
+            else
+                cboSubject_Click(); // no form: the editor empties
+            return;
+        }
+        const int selected = cboSubject->ListIndex();
+        const QString text = cboSubject->Text();
+        const bool typed = selected < 0 ? !text.isEmpty() : text != cboSubject->List(selected);
+        const qint32 id = selected >= 0 ? cboSubject->ItemData(selected) : 0;
+        const QString entry = selected >= 0 ? cboSubject->List(selected) : QString();
+        FillSubjectList(*list);
+        if (typed) {
+            cboSubject->SetText(text);
+            return;
+        }
+        int again = -1;
+        if (selected >= 0 && id != 0) {
+            for (int i = 0; again < 0 && i < cboSubject->ListCount(); ++i)
+                if (cboSubject->ItemData(i) == id)
+                    again = i;
+        } else if (selected >= 0) {
+            again = cboSubject->FindExact(entry);
+        }
+        if (again >= 0)
+            cboSubject->SetListIndex(again);
+        else
+            FirstPick(*list);
     });
 }
 
@@ -199,7 +275,7 @@ void frmMain::cboSubject_Click()
         break;
     case kTabResult:
         if (cboVelTypeList->ListIndex() < 0)
-            txtComment->clear();
+            ShowSectionText(QString(), QString());
         else if (selected >= 0 && glProID != 0)
             LoadSectionEditor(cboVelTypeList->Text(), cboSubject->List(selected));
         break;
@@ -218,9 +294,42 @@ void frmMain::EditorLookupFailed(const std::function<void()> &emptyPanel)
     cboSubject->SetListIndex(-1);
 }
 
+// A refresh that keeps unsaved edits leaves the panel alone while it holds
+// changes to the record it would read again.
+bool frmMain::KeepsEditor(const QString &key) const
+{
+    if (!keepEdits_ || key != editorKey_)
+        return false;
+    if (key.startsWith(QLatin1String("agent:")))
+        return AgentContacts() != shownContacts_;
+    return txtComment->toPlainText() != shownSection_;
+}
+
+void frmMain::ShowAgentContacts(const QStringList &values, const QString &key)
+{
+    for (int i = 0; i < 5; ++i) {
+        txtAgecy[i]->setText(values.value(i));
+        txtAgecy[i]->setCursorPosition(0); // a long address shows from its beginning
+    }
+    loadedContacts_ = values;
+    shownContacts_ = AgentContacts();
+    editorKey_ = key;
+}
+
+void frmMain::ShowSectionText(const QString &text, const QString &key)
+{
+    txtComment->setPlainText(text);
+    loadedSection_ = text;
+    shownSection_ = txtComment->toPlainText();
+    editorKey_ = key;
+}
+
 void frmMain::LoadAgentEditor(qint32 agentId)
 {
-    QString values[5];
+    const QString key = QStringLiteral("agent:%1").arg(agentId);
+    if (KeepsEditor(key))
+        return;
+    QStringList values(5);
     const bool read = Guarded(QStringLiteral("无法读取所选代理商的联系信息:"), [&] {
         auto rs = Db().OpenRecordset(schema::kAgentById, {agentId}, dbReadOnly);
         if (!rs->Eof())
@@ -228,20 +337,17 @@ void frmMain::LoadAgentEditor(qint32 agentId)
                 values[i] = rs->Fields(schema::kAgentContactColumns[i]).Value().toString();
         rs->Close();
     });
-    const auto show = [&] {
-        for (int i = 0; i < 5; ++i) {
-            txtAgecy[i]->setText(values[i]);
-            txtAgecy[i]->setCursorPosition(0); // a long address shows from its beginning
-        }
-    };
     if (read)
-        show();
+        ShowAgentContacts(values, key);
     else
-        EditorLookupFailed(show);
+        EditorLookupFailed([this] { ShowAgentContacts(QStringList(5), QString()); });
 }
 
 void frmMain::LoadSectionEditor(const QString &form, const QString &section)
 {
+    const QString key = QStringLiteral("section:%1/%2/%3").arg(glProID).arg(form, section);
+    if (KeepsEditor(key))
+        return;
     QString text;
     const bool read = Guarded(QStringLiteral("无法读取所选剂型的内容:"), [&] {
         auto rs = Db().OpenRecordset(schema::kFormByName, {glProID, form}, dbReadOnly);
@@ -253,9 +359,9 @@ void frmMain::LoadSectionEditor(const QString &form, const QString &section)
         rs->Close();
     });
     if (read)
-        txtComment->setPlainText(text);
+        ShowSectionText(text, key);
     else
-        EditorLookupFailed([this] { txtComment->clear(); });
+        EditorLookupFailed([this] { ShowSectionText(QString(), QString()); });
 }
 
 void frmMain::ProductLookup()

@@ -15,6 +15,15 @@ using namespace maint;
 
 namespace {
 
+// Whether "SELECT ... FROM " + fromWhere finds a row (added elsewhere meanwhile).
+bool rowExists(Database &db, const QString &fromWhere, const Params &params)
+{
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT TOP 1 Pro_ID FROM ") + fromWhere, params, dbReadOnly);
+    const bool found = !rs->Eof();
+    rs->Close();
+    return found;
+}
+
 // A new product. Its common name and manufacturer start empty, so the current
 // ids are cleared too: the display must not show the previous product's.
 void addProduct(EditView &f, const QString &text)
@@ -37,11 +46,16 @@ void addEnglishName(EditView &f, const QString &text)
         Inform(kNoProductName);
         return;
     }
-    const bool ok = InTransaction([&](Database &db) {
+    const Outcome outcome = CheckedWrite([&](Database &db) {
+        if (!LockProduct(db, Module1::glProID))
+            return Outcome::ProductGone;
+        if (rowExists(db, QStringLiteral("VelmoEName WHERE Pro_ID=? AND EName=?"), {Module1::glProID, text}))
+            return Outcome::Exists;
         AddRow(db, QStringLiteral("SELECT TOP 1 * FROM VelmoEName"), {},
                {{schema::kProID, Module1::glProID}, {schema::kENameColumn, text}});
+        return Outcome::Done;
     });
-    if (!ok)
+    if (!Settle(f, outcome))
         return;
     f.SubjectList().AddItem(text);
     f.SubjectList().SetListIndex(f.SubjectList().NewIndex());
@@ -52,17 +66,19 @@ void addEnglishName(EditView &f, const QString &text)
 void addSingleLink(EditView &f, int tab, const QString &text, qint32 id)
 {
     const bool common = tab == kTabCommName;
-    bool found = false;
-    const bool ok = InTransaction([&](Database &db) {
+    const qint32 seen = common ? Module1::glCommNameID : Module1::glManuID;
+    const Outcome outcome = CheckedWrite([&](Database &db) {
+        // The link replaced is the one the user saw, not one set elsewhere since.
+        const Outcome link = CheckProductLink(db, tab, seen);
+        if (link != Outcome::Done)
+            return link;
         id = StoreValue(db, tab, text, id, true);
-        found = SetProductLink(db, common ? schema::kCommNameID : schema::kManuID,
-                               Module1::glProID, id);
+        SetProductLink(db, common ? schema::kCommNameID : schema::kManuID, Module1::glProID, id);
+        return Outcome::Done;
     });
-    if (!ok)
+    if (!Settle(f, outcome, QString(), common ? kProductLost : kProductNotFound))
         return;
     SetLink(tab, id);
-    if (!found)
-        Inform(common ? kProductLost : kProductNotFound);
     f.SubjectList().Clear();
     AppendAndSelect(f.SubjectList(), text, id);
     f.LoadProductInfo();
@@ -73,7 +89,14 @@ void addManyLink(EditView &f, int tab, const QString &text, qint32 id)
 {
     const bool kind = tab == kTabMIMS;
     const bool chinese = Chinese(f);
-    const bool ok = InTransaction([&](Database &db) {
+    const Outcome outcome = CheckedWrite([&](Database &db) {
+        if (!LockProduct(db, Module1::glProID))
+            return Outcome::ProductGone;
+        // Linked elsewhere meanwhile: not a second time.
+        if (id != 0 && rowExists(db, kind ? QStringLiteral("VelmoKinds WHERE Pro_ID=? AND MIMSKind_ID=?")
+                                          : QStringLiteral("VelAgencies WHERE Pro_ID=? AND Agen_ID=?"),
+                                 {Module1::glProID, id}))
+            return Outcome::Exists;
         id = StoreValue(db, tab, text, id, chinese);
         const FieldValues link = {{kind ? schema::kMIMSKindID : schema::kAgenID, id},
                                   {schema::kProID, Module1::glProID}};
@@ -81,8 +104,9 @@ void addManyLink(EditView &f, int tab, const QString &text, qint32 id)
             AddRow(db, QStringLiteral("SELECT TOP 1 * FROM VelmoKinds WHERE Pro_ID=?"), {Module1::glProID}, link);
         else
             AddRow(db, QStringLiteral("SELECT TOP 1 * FROM VelAgencies"), {}, link);
+        return Outcome::Done;
     });
-    if (!ok)
+    if (!Settle(f, outcome))
         return;
     AppendAndSelect(f.SubjectList(), text, id);
     f.LoadProductInfo();
@@ -90,11 +114,16 @@ void addManyLink(EditView &f, int tab, const QString &text, qint32 id)
 
 void addDosageForm(EditView &f, const QString &text)
 {
-    const bool ok = InTransaction([&](Database &db) {
+    const Outcome outcome = CheckedWrite([&](Database &db) {
+        if (!LockProduct(db, Module1::glProID))
+            return Outcome::ProductGone;
+        if (rowExists(db, QStringLiteral("DosageStyle WHERE Pro_ID=? AND 剂型=?"), {Module1::glProID, text}))
+            return Outcome::Exists;
         AddRow(db, QStringLiteral("SELECT TOP 1 * FROM DosageStyle"), {},
                {{schema::kFormColumn, text}, {schema::kProID, Module1::glProID}});
+        return Outcome::Done;
     });
-    if (!ok)
+    if (!Settle(f, outcome))
         return;
     f.FormList().AddItem(text);
     f.FormList().SetListIndex(f.FormList().NewIndex());

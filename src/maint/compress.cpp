@@ -1,5 +1,6 @@
 // 压缩: compacts the database file in place, keeping the previous file as a
 // backup, and reopens it; a failure leaves the database open under its own name.
+// A database on a server is compacted by the server itself: nothing is touched.
 
 #include "maint/maint.h"
 #include "maint/maintcommon.h"
@@ -26,6 +27,11 @@ void CompressDatabase(EditView &)
         const DbSettings settings = LoadDbSettings(QCoreApplication::applicationDirPath());
         path = settings.path;
         password = settings.password;
+    }
+    if ((Module1::gDB && Module1::gDB->IsOpen() && Module1::gDB->Kind() == Storage::Server)
+        || IsServerLocation(path)) {
+        maint::Inform(QStringLiteral("数据库在服务器上,由服务器自行整理空间,无需在本程序中压缩。"));
+        return;
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -42,6 +42,20 @@ public:
     virtual QString SectionText() const = 0;
     virtual void ClearSectionText() = 0;
 
+    // The agent contact fields and the section text as last read from the
+    // database into the editing panel: the values the user saw before editing.
+    virtual QStringList LoadedAgentContacts() const = 0;
+    virtual QString LoadedSectionText() const = 0;
+    // The editing panel's record now stores these values (the five contacts,
+    // or the section text), just written from the panel: they are what the
+    // user saw from now on, and the panel holds no unsaved changes.
+    virtual void PanelSaved(const QStringList &stored) = 0;
+    // Shows what is stored now, after another workstation's change: the
+    // current product as stored (none when its row is gone), the tab's list
+    // with its selected entry kept where it still exists, the display column
+    // and the editing panel.
+    virtual void ShowStored() = 0;
+
     virtual void LoadProductInfo() = 0;    // the display column, for the current product
     virtual void RefreshSubjectList() = 0; // the selected tab's list, as selecting the tab fills it
     virtual void RefreshDetail() = 0;      // the detail page's text for its selected entry

@@ -15,6 +15,13 @@ const QString kNoProductName = QStringLiteral("对不起!您必须先指定药�
 const QString kAlreadyThere = QStringLiteral("对不起!您输入的信息已经存在!");
 const QString kProductLost = QStringLiteral("对不起!指定商品名信息丢失!");
 const QString kProductNotFound = QStringLiteral("对不起!数据库中找不到指定商品名!");
+const QString kProductGone = QStringLiteral("对不起!找不到该药品信息!");
+const QString kENameGone = QStringLiteral("对不起!数据库中找不到指定的英文名!");
+const QString kKindGone = QStringLiteral("对不起!数据库中找不到该商品的这个MIMS分类!");
+const QString kAgentGone = QStringLiteral("对不起!数据库中找不到该代理商!");
+const QString kFormGone = QStringLiteral("对不起!数据库中找不到该剂型!");
+const QString kChangedByOther =
+    QStringLiteral("该记录已被其他用户修改,现在显示的是最新内容。您的修改没有保存,请确认后重新修改。");
 
 void Inform(const QString &text)
 {
@@ -76,6 +83,92 @@ bool InTransaction(const std::function<void(Database &)> &writes)
         writes(db);
         t.Commit();
     });
+}
+
+Outcome CheckedWrite(const std::function<Outcome(Database &)> &writes)
+{
+    Outcome outcome = Outcome::Failed;
+    Guarded([&] {
+        Database &db = Module1::Db(QStringLiteral("数据库没有打开,无法保存。"));
+        Transaction t(db);
+        outcome = writes(db);
+        if (outcome == Outcome::Done)
+            t.Commit();
+    });
+    return outcome;
+}
+
+namespace {
+
+bool sameValue(const QVariant &stored, const QVariant &seen)
+{
+    switch (seen.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return stored.toLongLong() == seen.toLongLong(); // Null ids read as 0
+    default:
+        return stored.toString() == seen.toString();
+    }
+}
+
+} // namespace
+
+Outcome CheckRow(Database &db, const QString &sql, const Params &params, const FieldValues &seen)
+{
+    auto rs = db.OpenRecordset(sql, params);
+    Outcome outcome = rs->Eof() ? Outcome::RowGone : Outcome::Done;
+    for (const auto &[column, value] : seen)
+        if (outcome == Outcome::Done && !sameValue(rs->Fields(column).Value(), value))
+            outcome = Outcome::Changed;
+    rs->Close();
+    return outcome;
+}
+
+Outcome EditIfUnchanged(Database &db, const QString &sql, const Params &params, const FieldValues &seen,
+                        const FieldValues &values)
+{
+    const Outcome outcome = CheckRow(db, sql, params, seen);
+    if (outcome == Outcome::Done)
+        EditFirstRow(db, sql, params, values);
+    return outcome;
+}
+
+Outcome CheckProductLink(Database &db, int tab, qint32 seen)
+{
+    const QString column = tab == kTabCommName ? schema::kCommNameID : schema::kManuID;
+    const Outcome link = CheckRow(db, QStringLiteral("SELECT TOP 1 ") + column + QStringLiteral(" FROM ProductName WHERE Pro_ID=?"),
+                                  {Module1::glProID}, {{column, seen}});
+    return link == Outcome::RowGone ? Outcome::ProductGone : link;
+}
+
+bool LockProduct(Database &db, qint32 proId)
+{
+    return CheckRow(db, QStringLiteral("SELECT TOP 1 Pro_ID FROM ProductName WHERE Pro_ID=?"), {proId}, {})
+           == Outcome::Done;
+}
+
+bool Settle(EditView &f, Outcome outcome, const QString &rowGone, const QString &productGone, int rowGoneStyle)
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return true;
+    case Outcome::Failed:
+        return false; // shown already; the window keeps what it shows
+    case Outcome::Changed:
+        Inform(kChangedByOther);
+        break;
+    case Outcome::ProductGone:
+        Inform(productGone);
+        break;
+    case Outcome::RowGone:
+        MsgBox(rowGone, rowGoneStyle);
+        break;
+    case Outcome::Exists:
+        Inform(kAlreadyThere);
+        break;
+    }
+    f.ShowStored();
+    return false;
 }
 
 namespace {

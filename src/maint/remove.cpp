@@ -7,6 +7,7 @@
 
 #include "db/module1.h"
 #include "db/msgbox.h"
+#include "db/statements.h"
 #include "maint/editview.h"
 
 namespace velmora {
@@ -15,40 +16,65 @@ using namespace maint;
 
 namespace {
 
-// The statements of one tab, run in order inside the transaction.
-void deleteRows(Database &db, int tab, bool chinese, const IListControl &list)
+// A delete that found no row: another workstation removed it first.
+Outcome removed(long long rows)
+{
+    return rows > 0 ? Outcome::Done : Outcome::RowGone;
+}
+
+// The statements of one tab, run in order inside the transaction, after the
+// checks that what the user saw is still stored.
+Outcome deleteRows(Database &db, int tab, bool chinese, const IListControl &list)
 {
     const qint32 pro = Module1::glProID;
+    if (!LockProduct(db, pro))
+        return Outcome::ProductGone;
     switch (tab) {
     case kTabVelName:
-        if (!chinese) {
-            db.Execute(QStringLiteral("DELETE * FROM VelmoEName WHERE Pro_ID=? AND EName=?"), {pro, list.Text()});
-            break;
-        }
+        if (!chinese)
+            return removed(db.Execute(QStringLiteral("DELETE * FROM VelmoEName WHERE Pro_ID=? AND EName=?"),
+                                      {pro, list.Text()}));
         // Link and detail rows first, the product row last.
         for (const char *table : {"VelAgencies", "VelmoEName", "VelmoKinds", "DosageStyle", "ProductName"})
             db.Execute(QStringLiteral("DELETE * FROM %1 WHERE Pro_ID=?").arg(QLatin1String(table)), {pro});
-        break;
+        return Outcome::Done;
     case kTabCommName:
-        db.Execute(QStringLiteral("UPDATE ProductName SET CommName_ID=0 WHERE Pro_ID=?"), {pro});
-        break;
+    case kTabManufacturer: {
+        // The link removed is the one the user saw, not one set elsewhere since.
+        const bool common = tab == kTabCommName;
+        const Outcome link = CheckProductLink(db, tab, common ? Module1::glCommNameID : Module1::glManuID);
+        if (link == Outcome::Done)
+            db.Execute(QStringLiteral("UPDATE ProductName SET %1=0 WHERE Pro_ID=?")
+                           .arg(common ? schema::kCommNameID : schema::kManuID),
+                       {pro});
+        return link;
+    }
     case kTabMIMS:
-        db.Execute(QStringLiteral("DELETE * FROM VelmoKinds WHERE Pro_ID=? AND MIMSKind_ID=?"),
-                   {pro, list.ItemData(list.ListIndex())});
-        break;
-    case kTabManufacturer:
-        db.Execute(QStringLiteral("UPDATE ProductName SET Manu_ID = 0 WHERE Pro_ID=?"), {pro});
-        break;
+        return removed(db.Execute(QStringLiteral("DELETE * FROM VelmoKinds WHERE Pro_ID=? AND MIMSKind_ID=?"),
+                                  {pro, list.ItemData(list.ListIndex())}));
     case kTabAgency:
-        db.Execute(QStringLiteral("DELETE * FROM VelAgencies WHERE Pro_ID=? AND Agen_ID=?"),
-                   {pro, list.ItemData(list.ListIndex())});
-        break;
+        return removed(db.Execute(QStringLiteral("DELETE * FROM VelAgencies WHERE Pro_ID=? AND Agen_ID=?"),
+                                  {pro, list.ItemData(list.ListIndex())}));
     case kTabResult:
-        db.Execute(QStringLiteral("DELETE * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
-                   {pro, list.List(list.ListIndex())});
-        break;
+        return removed(db.Execute(QStringLiteral("DELETE * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
+                                  {pro, list.List(list.ListIndex())}));
     default:
-        break;
+        return Outcome::Done;
+    }
+}
+
+// What the user is told when the row to delete is gone already.
+QString goneMessage(int tab)
+{
+    switch (tab) {
+    case kTabVelName:
+        return kENameGone;
+    case kTabMIMS:
+        return kKindGone;
+    case kTabAgency:
+        return kAgentGone;
+    default:
+        return kFormGone;
     }
 }
 
@@ -74,8 +100,11 @@ void DeleteRecord(EditView &f)
         return;
 
     const bool chinese = Chinese(f);
-    if (!InTransaction([&](Database &db) { deleteRows(db, tab, chinese, list); }))
-        return; // nothing was deleted: the list and the display stay as they are
+    const Outcome outcome = CheckedWrite([&](Database &db) { return deleteRows(db, tab, chinese, list); });
+    // Nothing was deleted. After a failure the list and the display stay as
+    // they are; a record changed or gone elsewhere is said and shown as stored.
+    if (!Settle(f, outcome, goneMessage(tab), kProductGone, tab == kTabVelName ? vbOKOnly : vbOKOnly | vbInformation))
+        return;
 
     if (tab == kTabCommName || tab == kTabManufacturer) {
         SetLink(tab, 0);

@@ -28,26 +28,28 @@ void replaceSelected(EditView &f, const QString &text)
     list.SetText(text);
 }
 
-// What one click works on: the old text and the dialog's answer.
+// What one click works on: the value the user saw (taken before the dialog)
+// and the dialog's answer.
 struct Change {
     QString oldText;
+    QVariant seen; // the stored value the change replaces: a name, or a link's id
     QString newText;
     qint32 newId = 0;
 };
 
+// Every write below first checks, in its transaction, that the stored value
+// is still the one the user saw; another workstation's change meanwhile is
+// refused and shown rather than overwritten.
+
 void renameProduct(EditView &f, const Change &c)
 {
-    bool found = false;
-    const bool ok = InTransaction([&](Database &db) {
-        found = EditFirstRow(db, QStringLiteral("SELECT TOP 1 ProductName,Pro_ID FROM ProductName WHERE Pro_ID=?"),
-                             {Module1::glProID}, {{schema::kProductNameColumn, c.newText}});
+    const Outcome outcome = CheckedWrite([&](Database &db) {
+        return EditIfUnchanged(db, QStringLiteral("SELECT TOP 1 ProductName,Pro_ID FROM ProductName WHERE Pro_ID=?"),
+                               {Module1::glProID}, {{schema::kProductNameColumn, c.seen}},
+                               {{schema::kProductNameColumn, c.newText}});
     });
-    if (!ok)
+    if (!Settle(f, outcome, kProductGone))
         return;
-    if (!found) {
-        Inform(QStringLiteral("对不起!找不到该药品信息!"));
-        return;
-    }
     // Text typed into the edit field leaves nothing selected: the renamed
     // entry is then the current product's.
     IListControl &list = f.SubjectList();
@@ -64,17 +66,15 @@ void renameEnglishName(EditView &f, const Change &c)
         Inform(kNoProductName);
         return;
     }
-    bool found = false;
-    const bool ok = InTransaction([&](Database &db) {
-        found = EditFirstRow(db, QStringLiteral("SELECT TOP 1 * FROM VelmoEName WHERE Pro_ID=? AND EName=?"),
-                             {Module1::glProID, c.oldText}, {{schema::kENameColumn, c.newText}});
+    const Outcome outcome = CheckedWrite([&](Database &db) {
+        if (!LockProduct(db, Module1::glProID))
+            return Outcome::ProductGone;
+        // The row is found by the old name itself: renamed elsewhere, it is gone here.
+        return EditIfUnchanged(db, QStringLiteral("SELECT TOP 1 * FROM VelmoEName WHERE Pro_ID=? AND EName=?"),
+                               {Module1::glProID, c.oldText}, {}, {{schema::kENameColumn, c.newText}});
     });
-    if (!ok)
+    if (!Settle(f, outcome, kENameGone, kProductGone, vbOKOnly))
         return;
-    if (!found) {
-        MsgBox(QStringLiteral("对不起!数据库中找不到指定的英文名!"), vbOKOnly);
-        return;
-    }
     replaceSelected(f, c.newText);
     ReplaceFirst(f.ENameList(), c.oldText, c.newText);
 }
@@ -83,17 +83,17 @@ void renameEnglishName(EditView &f, const Change &c)
 void changeSingleLink(EditView &f, int tab, Change c)
 {
     const bool common = tab == kTabCommName;
-    bool found = false;
-    const bool ok = InTransaction([&](Database &db) {
+    const Outcome outcome = CheckedWrite([&](Database &db) {
+        const Outcome link = CheckProductLink(db, tab, c.seen.toInt());
+        if (link != Outcome::Done)
+            return link;
         c.newId = StoreValue(db, tab, c.newText, c.newId, true);
-        found = SetProductLink(db, common ? schema::kCommNameID : schema::kManuID,
-                               Module1::glProID, c.newId);
+        SetProductLink(db, common ? schema::kCommNameID : schema::kManuID, Module1::glProID, c.newId);
+        return Outcome::Done;
     });
-    if (!ok)
+    if (!Settle(f, outcome, QString(), common ? kProductLost : kProductNotFound))
         return;
     SetLink(tab, c.newId);
-    if (!found)
-        Inform(common ? kProductLost : kProductNotFound);
     // The list holds the product's one value: afterwards exactly the new one,
     // also when it was empty or its entry was typed over.
     f.SubjectList().Clear();
@@ -110,20 +110,19 @@ void changeKind(EditView &f, Change c)
     const int selected = list.ListIndex();
     const qint32 oldId = list.ItemData(selected);
     const QString linkSql = QStringLiteral("SELECT TOP 1 * FROM VelmoKinds WHERE Pro_ID=? AND MIMSKind_ID=?");
-    bool linked = false;
-    const bool ok = InTransaction([&](Database &db) {
-        linked = selected >= 0 && !db.OpenRecordset(linkSql, {Module1::glProID, oldId})->Eof();
-        if (!linked)
-            return; // nothing to re-point, and no new kind is stored for it
+    const Outcome outcome = CheckedWrite([&](Database &db) {
+        if (!LockProduct(db, Module1::glProID))
+            return Outcome::ProductGone;
+        // Nothing to re-point (none selected, or removed elsewhere): no new kind is stored either.
+        const Outcome link = selected < 0 ? Outcome::RowGone : CheckRow(db, linkSql, {Module1::glProID, oldId}, {});
+        if (link != Outcome::Done)
+            return link;
         c.newId = StoreValue(db, kTabMIMS, c.newText, c.newId, Chinese(f));
         EditFirstRow(db, linkSql, {Module1::glProID, oldId}, {{schema::kMIMSKindID, c.newId}});
+        return Outcome::Done;
     });
-    if (!ok)
+    if (!Settle(f, outcome, kKindGone))
         return;
-    if (!linked) {
-        Inform(QStringLiteral("对不起!数据库中找不到该商品的这个MIMS分类!"));
-        return;
-    }
     list.SetItemData(selected, c.newId);
     replaceSelected(f, c.newText);
     // The display's list shows one language (optMIMS): a namesake in the other
@@ -140,14 +139,22 @@ void saveAgent(EditView &f)
         return;
     const qint32 agenId = list.ItemData(list.ListIndex());
     const QStringList boxes = f.AgentContacts();
+    const QStringList loaded = f.LoadedAgentContacts();
     FieldValues contacts;
-    for (int i = 0; i < 5; ++i)
+    FieldValues seen;
+    for (int i = 0; i < 5; ++i) {
         contacts.append({schema::kAgentContactColumns[i], boxes[i].trimmed()});
-    // No row for the agent: nothing is written and nothing is said.
-    if (InTransaction([&](Database &db) {
-            EditFirstRow(db, schema::kAgentById, {agenId}, contacts);
-        }))
-        f.RefreshDetail(); // the display's block shows what is stored now
+        seen.append({schema::kAgentContactColumns[i], loaded.value(i)});
+    }
+    const Outcome outcome = CheckedWrite(
+        [&](Database &db) { return EditIfUnchanged(db, schema::kAgentById, {agenId}, seen, contacts); });
+    if (!Settle(f, outcome, kAgentGone))
+        return;
+    QStringList stored;
+    for (const auto &contact : contacts)
+        stored << contact.second.toString();
+    f.PanelSaved(stored); // a second save starts from what is stored now
+    f.RefreshDetail();    // the display's block shows it
 }
 
 // Tab 6: the selected section of the selected dosage form.
@@ -164,11 +171,28 @@ void saveSection(EditView &f)
     const QString form = forms.List(forms.ListIndex());
     const QString section = sections.List(sections.ListIndex());
     const QString text = f.SectionText().trimmed();
-    // The caption names the column; a form without its row writes nothing and says nothing.
-    if (InTransaction([&](Database &db) {
-            EditFirstRow(db, schema::kFormByName, {Module1::glProID, form}, {{section, text}});
-        }))
-        f.RefreshDetail(); // the display's section text shows what is stored now
+    const QString loaded = f.LoadedSectionText();
+    // The caption names the column.
+    const Outcome outcome = CheckedWrite([&](Database &db) {
+        if (!LockProduct(db, Module1::glProID))
+            return Outcome::ProductGone;
+        return EditIfUnchanged(db, schema::kFormByName, {Module1::glProID, form}, {{section, loaded}}, {{section, text}});
+    });
+    if (!Settle(f, outcome, kFormGone))
+        return;
+    f.PanelSaved({text}); // a second save starts from what is stored now
+    f.RefreshDetail();    // the display's section text shows it
+}
+
+// The current product's name as the list shows it: the selected entry's, or
+// (text typed over it) the product's own entry.
+QString shownProductName(const IListControl &list)
+{
+    const int selected = list.ListIndex();
+    if (selected >= 0 && list.ItemData(selected) == Module1::glProID)
+        return list.List(selected);
+    const int own = FindData(list, Module1::glProID);
+    return own >= 0 ? list.List(own) : QString();
 }
 
 // The entry that already stands for the new value: its text equals the new
@@ -206,6 +230,12 @@ void UpdateRecord(EditView &f)
     const bool chinese = Chinese(f);
     Change c;
     c.oldText = f.SubjectList().List(f.SubjectList().ListIndex());
+    if (tab == kTabVelName && chinese)
+        c.seen = shownProductName(f.SubjectList());
+    else if (tab == kTabCommName)
+        c.seen = Module1::glCommNameID;
+    else if (tab == kTabManufacturer)
+        c.seen = Module1::glManuID;
     const InputAnswer answer = RunInput({false, SubjectOfTab(tab, chinese), c.oldText});
     c.newText = answer.sResult;
     c.newId = answer.lResultID;

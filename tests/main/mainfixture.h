@@ -28,6 +28,10 @@ struct MainFixture {
         w->Form_Load();
     }
 
+    // A second connection to the same catalogue: another workstation. Every
+    // test that needs one opens it here, so one place says where it comes from.
+    std::unique_ptr<Database> otherWorkstation() const { return db.open(); }
+
     TempDb db;
     MsgBoxRecorder msgs;
     std::unique_ptr<frmMain> w; // destroyed first: before the database goes

@@ -30,6 +30,8 @@ struct ScriptedInput {
     {
         previous = SetInputRunner([this](const InputRequest &r) {
             asked.append(r);
+            if (whileAsked)
+                whileAsked();
             if (answers.isEmpty())
                 return previous(r);
             return answers.takeFirst();
@@ -39,6 +41,7 @@ struct ScriptedInput {
 
     QList<InputAnswer> answers;
     QList<InputRequest> asked;
+    std::function<void()> whileAsked; // runs while the dialog is up, before it answers
     InputRunner previous;
 };
 

@@ -217,37 +217,41 @@ private slots:
         QCOMPARE(Joined(*fx.w->cboSubject) + "/" + Joined(*fx.w->cboVelTypeList), listBefore);
     }
 
-    // The current product's row went missing meanwhile: the common name or
-    // manufacturer tab says so, yet keeps the new value, makes it current and shows it.
+    // The current product was deleted elsewhere meanwhile: nothing is added
+    // to it (no value row either), the message says so, no product is
+    // current any more and the lists show what is stored.
     void productRowGone_data()
     {
         QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("message");
-        QTest::newRow("2") << 2 << "对不起!指定商品名信息丢失!";
-        QTest::newRow("4") << 4 << "对不起!数据库中找不到指定商品名!";
+        QTest::newRow("1 英文") << 1 << true << "对不起!找不到该药品信息!";
+        QTest::newRow("2") << 2 << false << "对不起!指定商品名信息丢失!";
+        QTest::newRow("3 中文") << 3 << false << "对不起!找不到该药品信息!";
+        QTest::newRow("3 英文") << 3 << true << "对不起!找不到该药品信息!";
+        QTest::newRow("4") << 4 << false << "对不起!数据库中找不到指定商品名!";
+        QTest::newRow("5") << 5 << false << "对不起!找不到该药品信息!";
+        QTest::newRow("6") << 6 << false << "对不起!找不到该药品信息!";
     }
     void productRowGone()
     {
         QFETCH(int, tab);
+        QFETCH(bool, english);
         QFETCH(QString, message);
 
         MaintFixture fx;
-        fx.show(tab);
+        fx.show(tab, english);
         fx.db.execute("DELETE FROM ProductName WHERE Pro_ID=1");
+        const qlonglong before = fx.totalRows();
         fx.input.answers = {InputAnswer{"新值", 0}};
         fx.w->cmdAdd->click();
 
         QCOMPARE(Shown(fx.msgs), QStringLiteral("%1 / %2").arg(message).arg(kInfo));
-        const bool common = tab == 2;
-        const qint32 id = common ? fx.newest("CommName_ID", "CommonNames") : fx.newest("Manu_ID", "Manufacturer");
-        QCOMPARE(fx.value(common ? "SELECT CommonName FROM CommonNames WHERE CommName_ID=?"
-                                 : "SELECT Manufacturer FROM Manufacturer WHERE Manu_ID=?",
-                          {id}),
-                 QStringLiteral("新值"));
-        QCOMPARE(Joined(*fx.w->cboSubject), QStringLiteral("新值"));
-        QCOMPARE(fx.w->cboSubject->ListIndex(), 0);
-        QCOMPARE(fx.w->cboSubject->ItemData(0), id);
-        QCOMPARE(common ? Module1::glCommNameID : Module1::glManuID, id);
+        QCOMPARE(fx.totalRows(), before);
+        QCOMPARE(Module1::glProID, 0);
+        QCOMPARE(Joined(tab == 6 ? static_cast<IListControl &>(*fx.w->cboVelTypeList) : *fx.w->cboSubject), QString());
+        const QString mismatch = DisplayMismatch(*fx.w, "txtProName=;txtCommName=;txtManufacturer=;lstEName=");
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     // The real dialog links a text differing in case to the stored kind.

@@ -91,11 +91,17 @@ private slots:
     }
 
     // A refused delete empties nothing: the nine tables stand or fall together.
+    // The refusal comes from the table emptied last, after all the others.
     void failureEmptiesNothing()
     {
         MaintFixture fx;
-        fx.db.execute("CREATE TRIGGER keep_agents BEFORE DELETE ON VelAgencies"
-                      " BEGIN SELECT RAISE(ABORT, '代理关系被锁定'); END");
+        QStringList order;
+        for (const QString &table : Module1::gDB->TableDefs())
+            if (kDataTables.contains(table))
+                order << table;
+        QCOMPARE(order.size(), 9);
+        fx.db.execute(QStringLiteral("CREATE TRIGGER keep_last BEFORE DELETE ON %1"
+                                     " BEGIN SELECT RAISE(ABORT, '代理关系被锁定'); END").arg(order.last()));
         const qlonglong before = fx.totalRows();
         fx.msgs.answers = {vbYes};
         fx.w->cmdClear->click();

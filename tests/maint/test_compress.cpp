@@ -2,9 +2,11 @@
 // editing go on; a failure leaves the database open under its own name.
 
 #include "maintfixture.h"
+#include "../main/decorateddb.h"
 
 #include "db/msgbox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,6 +17,26 @@ class TestCompress : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { qunsetenv("VELMORA_DB_PASSWORD"); }
+
+    // A database on a server compacts itself: the button says so, touches no
+    // file and keeps the connection.
+    void serverDatabaseIsLeftToTheServer()
+    {
+        MaintFixture fx;
+        const DecoratedDb *server = DecorateConnection(Storage::Server);
+        const QStringList files = QDir(fx.db.dir()).entryList(QDir::Files);
+        const QDateTime modified = QFileInfo(fx.db.path()).lastModified();
+        fx.w->cmdCompress->click();
+
+        QCOMPARE(Shown(fx.msgs), QStringLiteral("数据库在服务器上,由服务器自行整理空间,无需在本程序中压缩。 / %1")
+                                     .arg(vbOKOnly | vbInformation));
+        QCOMPARE(QDir(fx.db.dir()).entryList(QDir::Files), files);
+        QCOMPARE(QFileInfo(fx.db.path()).lastModified(), modified);
+        QCOMPARE(Module1::gDB.get(), server);
+        QVERIFY(Module1::gDB->IsOpen());
+        fx.pick(2);
+        QCOMPARE(fx.w->txtProName->text(), QStringLiteral("芬必得"));
+    }
 
     void compactsThenBrowsesAndEdits()
     {

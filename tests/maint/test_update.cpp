@@ -142,18 +142,20 @@ private slots:
         QTest::newRow("another entry's text")
             << false << 0 << "" << 1 << false << "芬必得" << true
             << QStringLiteral("对不起!您输入的信息已经存在! / %1").arg(kInfo) << 0 << "=";
+        // A row gone meanwhile: nothing is stored, the message says so and
+        // the list shows what is stored now.
         QTest::newRow("English name gone: no icon")
             << false << 0 << "DELETE FROM VelmoEName WHERE Pro_ID=1" << 1 << true << "Amoxil 500" << true
-            << QStringLiteral("对不起!数据库中找不到指定的英文名! / %1").arg(vbOKOnly) << 0 << "=";
-        QTest::newRow("2: product row gone, the command goes on")
+            << QStringLiteral("对不起!数据库中找不到指定的英文名! / %1").arg(vbOKOnly) << 0 << "";
+        QTest::newRow("2: product row gone: nothing stored")
             << false << 0 << "DELETE FROM ProductName WHERE Pro_ID=1" << 2 << false << "阿莫西林钠" << true
-            << QStringLiteral("对不起!指定商品名信息丢失! / %1").arg(kInfo) << 1 << "阿莫西林钠";
-        QTest::newRow("4: product row gone, the command goes on")
+            << QStringLiteral("对不起!指定商品名信息丢失! / %1").arg(kInfo) << 0 << "";
+        QTest::newRow("4: product row gone: nothing stored")
             << false << 0 << "DELETE FROM ProductName WHERE Pro_ID=1" << 4 << false << "拜耳" << true
-            << QStringLiteral("对不起!数据库中找不到指定商品名! / %1").arg(kInfo) << 1 << "拜耳";
+            << QStringLiteral("对不起!数据库中找不到指定商品名! / %1").arg(kInfo) << 0 << "";
         QTest::newRow("3: kind link gone: nothing stored, and said")
             << false << 0 << "DELETE FROM VelmoKinds WHERE Pro_ID=1 AND MIMSKind_ID=1" << 3 << false << "抗菌药"
-            << true << QStringLiteral("对不起!数据库中找不到该商品的这个MIMS分类! / %1").arg(kInfo) << 0 << "=";
+            << true << QStringLiteral("对不起!数据库中找不到该商品的这个MIMS分类! / %1").arg(kInfo) << 0 << "";
         QTest::newRow("6: no dosage form")
             << false << 3 << "" << 6 << false << "" << false << QStringLiteral("对不起!请先添加剂型! / %1").arg(kInfo)
             << 0 << "=";
