@@ -1,8 +1,10 @@
 #include "commands.h"
 
+#include "copycmd.h"
 #include "demo_catalogue.h"
 #include "importcmd.h"
 #include "pdfcmd.h"
+#include "toolio.h"
 
 #include "db/compact.h"
 #include "db/engine.h"
@@ -27,18 +29,24 @@ namespace velmora::tool {
 namespace {
 
 const char kUsageLine[] =
-    "用法: velmora-db create [--demo] FILE | sql FILE STATEMENT [VALUE...] | compact FILE | check FILE"
-    " | rekey FILE | import OLD NEW | reindex FILE | search FILE QUERY [--section 章节]"
-    " | pdf FILE PRODUCT OUT.pdf [--form 剂型]"
-    " (velmora-db --help 查看说明)";
+    "用法: velmora-db create [--demo] DB | sql DB STATEMENT [VALUE...] | compact FILE | check DB"
+    " | rekey FILE | import OLD NEW | copy SOURCE DEST | reindex DB | search DB QUERY [--section 章节]"
+    " | pdf DB PRODUCT OUT.pdf [--form 剂型]"
+    " (DB 为数据库文件或 postgresql:// URI; velmora-db --help 查看说明)";
 
 const char kHelp[] =
     "velmora-db — Velmora 药品数据库工具\n"
     "\n"
-    "  velmora-db create [--demo] FILE\n"
-    "      新建加密数据库 FILE 并建立空表; --demo 同时写入演示药品目录。\n"
-    "      FILE 已存在时拒绝执行, 不改动该文件。\n"
-    "  velmora-db sql FILE STATEMENT [VALUE...]\n"
+    "DB 是数据库文件 (如 velmo.mdb), 或数据库服务器 (PostgreSQL) 上的一个数据库, 写成连接 URI:\n"
+    "  postgresql://用户@主机:端口/数据库名?sslmode=require\n"
+    "  (经 Unix 套接字连接时写 postgresql://用户@/数据库名?host=/套接字所在目录)。\n"
+    "消息中显示的 URI 一律去掉其中的密码。请不要把密码写进 URI: 命令行会出现在进程列表中。\n"
+    "\n"
+    "  velmora-db create [--demo] DB\n"
+    "      文件: 新建加密数据库文件并建立空表; 文件已存在时拒绝执行, 不改动该文件。\n"
+    "      服务器: 在服务器上已有的空数据库中建立本程序的数据表; 其中已有本程序的\n"
+    "      数据表时拒绝执行, 不作任何改动。--demo 同时写入演示药品目录。\n"
+    "  velmora-db sql DB STATEMENT [VALUE...]\n"
     "      执行一条 Jet SQL 语句, VALUE 依次绑定到语句中的 ? 参数。\n"
     "      写成整数后与原文完全相同的 VALUE (如 42, -7, 0) 按整数绑定,\n"
     "      其余一律按文本绑定 (如 007, -0, +5, 3.5, O'Neil)。\n"
@@ -46,54 +54,43 @@ const char kHelp[] =
     "      分隔, Null 输出为空; 值中的反斜杠、制表符、换行、回车写作 \\\\ \\t \\n \\r。\n"
     "      其它语句输出受影响的行数。\n"
     "  velmora-db compact FILE\n"
-    "      压缩 FILE, 原文件保留为同名 .bak 文件。\n"
-    "  velmora-db check FILE\n"
-    "      检查 FILE 的完整性和数据表, 无问题时输出 ok。\n"
+    "      压缩 FILE, 原文件保留为同名 .bak 文件。服务器上的数据库由服务器自行整理,\n"
+    "      对 URI 本命令只说明这一点, 不作任何改动。\n"
+    "  velmora-db check DB\n"
+    "      检查 DB 的完整性和数据表, 无问题时输出 ok。\n"
     "  velmora-db rekey FILE\n"
     "      更改 FILE 的数据库密码: 从终端 (不回显) 或标准输入依次读入旧密码和新密码,\n"
     "      从不取自命令行。更改后请把新密码写入 velmora.ini 或 VELMORA_DB_PASSWORD。\n"
+    "      服务器用户的密码在服务器上更改 (由数据库管理员), 对 URI 本命令不作任何改动。\n"
     "  velmora-db import OLD.mdb NEW.mdb\n"
     "      把旧版 Access (Jet) 格式的药品数据库 OLD.mdb 转换为本程序的新数据库 NEW.mdb,\n"
     "      原有编号不变; 输出每个表读出和写入的行数及发现的不一致数据。\n"
     "      NEW.mdb 已存在时拒绝执行; 失败时不留下任何文件, OLD.mdb 从不改动。\n"
-    "  velmora-db reindex FILE\n"
-    "      重建 FILE 中十一个章节 (成份、适应症等) 的全文检索索引。\n"
-    "  velmora-db search FILE QUERY [--section 章节]\n"
+    "  velmora-db copy SOURCE DEST\n"
+    "      把整个药品目录从 SOURCE 复制到 DEST (各为文件或服务器上的数据库), 每个表的\n"
+    "      每一行、每一列原样复制, 编号不变; 已删除的记录用过的编号在 DEST 中也不再使用。\n"
+    "      DEST 为文件时须是新文件, 已存在时拒绝执行; 为服务器时其中不能已有本程序的\n"
+    "      数据表 (数据表由本命令建立)。复制在一个事务中完成并核对各表行数; 失败时 DEST\n"
+    "      中不留下任何数据 (新文件被删除), SOURCE 从不改动。各表的进度输出到标准错误,\n"
+    "      结果输出到标准输出。\n"
+    "  velmora-db reindex DB\n"
+    "      重建 DB 中十一个章节 (成份、适应症等) 的全文检索索引。数据库服务器上的\n"
+    "      检索直接查找各章节, 没有这种索引, 对 URI 本命令只说明这一点。\n"
+    "  velmora-db search DB QUERY [--section 章节]\n"
     "      在各剂型的十一个章节中查找 QUERY, 每个命中的章节输出一行:\n"
     "      Pro_ID、剂型、章节名称和一段摘录, 以制表符分隔。QUERY 中以空白分隔的\n"
     "      各词都须出现, 用双引号括起的短语须原样出现, 英文字母不分大小写。\n"
     "      --section 只查一个章节, 如 --section 禁忌。\n"
-    "  velmora-db pdf FILE PRODUCT OUT.pdf [--form 剂型]\n"
+    "  velmora-db pdf DB PRODUCT OUT.pdf [--form 剂型]\n"
     "      把药品 PRODUCT (药品编号 Pro_ID 或完整的商品名) 的说明书写成 PDF 文件 OUT.pdf:\n"
     "      名称、MIMS分类、制造商、代理商, 以及每种剂型 (或 --form 指定的剂型) 的十一项内容。\n"
     "      OUT.pdf 已存在时被替换; 失败时不留下任何文件。\n"
     "\n"
-    "其它命令的密码取自环境变量 VELMORA_DB_PASSWORD, 否则取程序目录下 velmora.ini 的\n"
-    "[Database] Password, 否则使用默认密码。成功时退出码为 0, 失败时为 1。\n";
-
-void Print(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
-// One line on stderr, exit code 1.
-int Fail(QString message)
-{
-    message.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    Print(stderr, message.trimmed() + QLatin1Char('\n'));
-    return 1;
-}
+    "其它命令的密码 (文件的加密密码, 或服务器用户的密码) 取自环境变量 VELMORA_DB_PASSWORD,\n"
+    "否则取程序目录下 velmora.ini 的 [Database] Password, 否则文件使用默认密码, 服务器\n"
+    "则由 PGPASSWORD 或 ~/.pgpass 提供。成功时退出码为 0, 失败时为 1。\n";
 
 int UsageError() { return Fail(QString::fromUtf8(kUsageLine)); }
-
-QString Password() { return LoadDbSettings(QCoreApplication::applicationDirPath()).password; }
-
-bool PathTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 
 // A value that reads back the same when written as an integer binds as one, so
 // "Pro_ID=?" matches; all else ("007", "-0", "+5", "3.5") is text as given.
@@ -118,20 +115,27 @@ QString CellText(const QVariant &value)
     return text;
 }
 
-// The database file and the engine's side files beside it.
-QStringList EngineFiles(const QString &path)
+// Our tables, and with demo the demonstration catalogue, in a new database: all or nothing.
+int FillNewDatabase(Database &db, bool demo)
 {
-    QStringList files;
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        files << path + QLatin1String(suffix);
-    return files;
+    int products = 0;
+    Transaction trans(db);
+    CreateSchema(db);
+    if (demo) {
+        products = InsertDemoCatalogue(db);
+        IndexQueuedSections(db);
+    }
+    trans.Commit();
+    return products;
 }
 
-// Removes the files a failed run created, and no other.
-void RemoveCreated(const QStringList &created)
+int Created(const QString &location, bool demo, int products)
 {
-    for (const QString &file : created)
-        QFile::remove(file);
+    if (demo)
+        Print(stdout, QStringLiteral("已创建数据库 %1 (演示数据: %2 种药品)\n").arg(ShownLocation(location)).arg(products));
+    else
+        Print(stdout, QStringLiteral("已创建数据库 %1\n").arg(ShownLocation(location)));
+    return 0;
 }
 
 int Create(const QStringList &args)
@@ -149,6 +153,13 @@ int Create(const QStringList &args)
     if (files.size() != 1 || files[0].isEmpty())
         return UsageError();
     const QString path = files[0];
+    if (IsServerLocation(path)) {
+        // The server database exists already (the server's administrator makes it); it gets our tables.
+        std::unique_ptr<Database> db = OpenEmptyServerDatabase(path, PasswordFor(path));
+        const int products = FillNewDatabase(*db, demo);
+        db->Close();
+        return Created(path, demo, products);
+    }
     if (QFileInfo(path).isDir())
         return Fail(QStringLiteral("对不起!该位置已有同名的文件夹, 未作任何改动: %1").arg(path));
     if (PathTaken(path))
@@ -161,14 +172,8 @@ int Create(const QStringList &args)
 
     int products = 0;
     try {
-        std::unique_ptr<Database> db = CreateDatabase(path, Password());
-        CreateSchema(*db);
-        if (demo) {
-            Transaction trans(*db);
-            products = InsertDemoCatalogue(*db);
-            IndexQueuedSections(*db);
-            trans.Commit();
-        }
+        std::unique_ptr<Database> db = CreateDatabase(path, PasswordFor(path));
+        products = FillNewDatabase(*db, demo);
         db->Close();
     } catch (const DbError &e) {
         RemoveCreated(created);
@@ -177,11 +182,7 @@ int Create(const QStringList &args)
         RemoveCreated(created);
         return Fail(QStringLiteral("创建数据库失败: %1").arg(QString::fromUtf8(e.what())));
     }
-    if (demo)
-        Print(stdout, QStringLiteral("已创建数据库 %1 (演示数据: %2 种药品)\n").arg(path).arg(products));
-    else
-        Print(stdout, QStringLiteral("已创建数据库 %1\n").arg(path));
-    return 0;
+    return Created(path, demo, products);
 }
 
 int Sql(const QStringList &args)
@@ -193,7 +194,7 @@ int Sql(const QStringList &args)
     for (int i = 2; i < args.size(); ++i)
         params << BindValue(args[i]);
 
-    std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
+    std::unique_ptr<Database> db = OpenDatabase(args[0], PasswordFor(args[0]));
     if (!db->ReturnsRows(sql, params)) {
         const long long changed = db->Execute(sql, params);
         Print(stdout, QString::number(changed) + QLatin1Char('\n'));
@@ -218,7 +219,10 @@ int Compact(const QStringList &args)
 {
     if (args.size() != 1)
         return UsageError();
-    const QString password = Password();
+    if (IsServerLocation(args[0]))
+        return Fail(QStringLiteral("服务器上的数据库由数据库服务器自行整理和回收空间, 不能也无须用本命令压缩;"
+                                   " 未作任何改动: %1").arg(ShownLocation(args[0])));
+    const QString password = PasswordFor(args[0]);
     std::unique_ptr<Database> db = OpenDatabase(args[0], password);
     const CompactResult result = CompactDatabaseFile(db, args[0], password);
     if (!result.ok)
@@ -231,11 +235,12 @@ int Check(const QStringList &args)
 {
     if (args.size() != 1)
         return UsageError();
+    const bool server = IsServerLocation(args[0]);
     // A work copy may be cut off anywhere and still pass the checks below.
-    const QString workCopy = DescribeWorkCopy(args[0]);
+    const QString workCopy = server ? QString() : DescribeWorkCopy(args[0]);
     if (!workCopy.isEmpty())
         return Fail(workCopy);
-    std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
+    std::unique_ptr<Database> db = OpenDatabase(args[0], PasswordFor(args[0]));
     QStringList problems;
     try {
         problems = db->IntegrityCheck();
@@ -251,7 +256,7 @@ int Check(const QStringList &args)
         return Fail(QStringLiteral("数据库中缺少本程序的数据表: %1").arg(missing.join(QStringLiteral(", "))));
     Print(stdout, QStringLiteral("ok\n"));
     // What an interrupted compaction left beside the file is a note, not a fault of the file.
-    const QString leftovers = DescribeCompactionLeftovers(args[0]);
+    const QString leftovers = server ? QString() : DescribeCompactionLeftovers(args[0]);
     if (!leftovers.isEmpty())
         Print(stderr, leftovers + QLatin1Char('\n'));
     return 0;
@@ -299,6 +304,9 @@ int Rekey(const QStringList &args)
     if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
         return UsageError();
     const QString path = args[0];
+    if (IsServerLocation(path))
+        return Fail(QStringLiteral("服务器用户的密码在数据库服务器上更改 (请数据库管理员修改), 本命令不能更改;"
+                                   " 未作任何改动: %1").arg(ShownLocation(path)));
     QString oldPassword, newPassword, again;
     if (!ReadPassword("旧密码: ", oldPassword) || !ReadPassword("新密码: ", newPassword))
         return Fail(QStringLiteral("没有读到旧密码和新密码 (请从终端输入, 或在标准输入中各占一行), 密码没有更改。"));
@@ -322,10 +330,16 @@ int Reindex(const QStringList &args)
 {
     if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
         return UsageError();
-    std::unique_ptr<Database> db = OpenDatabase(args[0], Password());
+    std::unique_ptr<Database> db = OpenDatabase(args[0], PasswordFor(args[0]));
+    if (db->Kind() == Storage::Server) {
+        db->Close();
+        Print(stdout, QStringLiteral("数据库服务器上的检索直接查找各章节, 不使用全文检索索引, 无需重建: %1\n")
+                          .arg(ShownLocation(args[0])));
+        return 0;
+    }
     RebuildSectionIndex(*db);
     db->Close();
-    Print(stdout, QStringLiteral("已重建数据库 %1 的全文检索索引。\n").arg(args[0]));
+    Print(stdout, QStringLiteral("已重建数据库 %1 的全文检索索引。\n").arg(ShownLocation(args[0])));
     return 0;
 }
 
@@ -348,9 +362,10 @@ int Search(const QStringList &args)
     if (plain.size() != 2)
         return UsageError();
     query.text = plain[1];
-    std::unique_ptr<Database> db = OpenDatabase(plain[0], Password());
+    std::unique_ptr<Database> db = OpenDatabase(plain[0], PasswordFor(plain[0]));
     FullTextSearch search(*db);
-    const int pageSize = 500;
+    // A server scans the sections for every page: fewer, larger pages there.
+    const int pageSize = db->Kind() == Storage::Server ? 10000 : 500;
     for (int offset = 0;; offset += pageSize) {
         const QVector<SectionHit> page = search.Page(query, offset, pageSize);
         for (const SectionHit &hit : page)
@@ -372,6 +387,7 @@ int Run(const QStringList &args)
         return UsageError();
     const QString command = args[0];
     const QStringList rest = args.mid(1);
+    HideSecretsOf(rest);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
         Print(stdout, QString::fromUtf8(kHelp));
         return 0;
@@ -387,6 +403,8 @@ int Run(const QStringList &args)
             return Check(rest);
         if (command == QLatin1String("rekey"))
             return Rekey(rest);
+        if (command == QLatin1String("copy"))
+            return Copy(rest);
         if (command == QLatin1String("import"))
             return Import(rest);
         if (command == QLatin1String("reindex"))

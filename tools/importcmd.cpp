@@ -1,9 +1,9 @@
 #include "importcmd.h"
 
-#include "db/jetimport.h"
-#include "db/settings.h"
+#include "toolio.h"
 
-#include <QCoreApplication>
+#include "db/jetimport.h"
+
 #include <QDir>
 
 #include <cstdio>
@@ -11,12 +11,6 @@
 namespace velmora::tool {
 
 namespace {
-
-void Write(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
 
 QString Report(const JetImportResult &result, const QString &from, const QString &to)
 {
@@ -38,20 +32,18 @@ QString Report(const JetImportResult &result, const QString &from, const QString
 
 int Import(const QStringList &args)
 {
-    if (args.size() != 2 || args[0].isEmpty() || args[1].isEmpty()) {
-        Write(stderr, QStringLiteral("用法: velmora-db import OLD.mdb NEW.mdb\n"));
-        return 1;
-    }
-    const QString password = LoadDbSettings(QCoreApplication::applicationDirPath()).password;
+    if (args.size() != 2 || args[0].isEmpty() || args[1].isEmpty())
+        return Fail(QStringLiteral("用法: velmora-db import OLD.mdb NEW.mdb"));
+    if (IsServerLocation(args[1]))
+        return Fail(QStringLiteral("import 只生成新的数据库文件; 要把药品目录放到数据库服务器上, 请先导入为文件,"
+                                   " 再用 velmora-db copy 复制到服务器。未作任何改动。"));
+    const QString password = PasswordFor(args[1]);
     try {
         const JetImportResult result = ImportJetFile(args[0], args[1], password);
-        Write(stdout, Report(result, args[0], args[1]));
+        Print(stdout, Report(result, args[0], args[1]));
         return 0;
     } catch (const DbError &e) {
-        QString message = QStringLiteral("导入失败, 未建立新文件: %1").arg(e.description());
-        message.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        Write(stderr, message + QLatin1Char('\n'));
-        return 1;
+        return Fail(QStringLiteral("导入失败, 未建立新文件: %1").arg(e.description()));
     }
 }
 

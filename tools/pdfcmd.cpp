@@ -1,6 +1,7 @@
 #include "pdfcmd.h"
 
-#include "db/settings.h"
+#include "toolio.h"
+
 #include "print/monographdocument.h"
 
 #include <QCoreApplication>
@@ -10,19 +11,6 @@
 #include <cstdio>
 
 namespace velmora::tool {
-
-namespace {
-
-int Fail(const QString &message)
-{
-    QString line = message;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray bytes = (line.trimmed() + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    return 1;
-}
-
-} // namespace
 
 int Pdf(const QStringList &args)
 {
@@ -43,9 +31,8 @@ int Pdf(const QStringList &args)
         return Fail(QStringLiteral("排版 PDF 需要图形环境 (QGuiApplication), 未写入文件。"));
     const QString &file = positional[0], &product = positional[1], &out = positional[2];
 
-    const QString password = LoadDbSettings(QCoreApplication::applicationDirPath()).password;
     try {
-        std::unique_ptr<Database> db = OpenDatabase(file, password);
+        std::unique_ptr<Database> db = OpenDatabase(file, PasswordFor(file));
         const qint32 id = FindProduct(*db, product);
         std::optional<Monograph> monograph = id ? ReadMonograph(*db, id, form) : std::nullopt;
         db->Close();

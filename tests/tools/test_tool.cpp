@@ -3,6 +3,7 @@
 #include "db/engine.h"
 #include "db/schema.h"
 #include "pdftext.h"
+#include "toolrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,64 +17,7 @@ using namespace velmora::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Tool-Test-Pw-7");
 const QString kDemoMark = QStringLiteral("【演示数据,不可作为用药依据】");
-
-struct ToolRun {
-    int code = -1;
-    bool crashed = false;
-    QString out;
-    QString err;
-    QStringList errLines() const { return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
-
-const QString kTool = QStringLiteral(VELMORA_BIN_DIR "/velmora-db");
-
-ToolRun RunTool(const QStringList &args, const QString &password = kPassword, const QString &workDir = {},
-                const QString &program = kTool, const QStringList &unset = {})
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMORA_DB_PASSWORD"), password);
-    for (const QString &name : unset)
-        env.remove(name);
-    p.setProcessEnvironment(env);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        r.crashed = true;
-        return r;
-    }
-    r.crashed = p.exitStatus() != QProcess::NormalExit;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-qlonglong Count(Database &db, const QString &sql, const Params &params = {})
-{
-    auto rs = db.OpenRecordset(sql, params, dbReadOnly);
-    return rs->Value(0).toLongLong();
-}
-
-// A failed run: exit code 1, one line on stderr, no crash.
-#define VERIFY_FAILED(run)                                                                         \
-    do {                                                                                           \
-        QVERIFY2(!(run).crashed, "the tool crashed or hung");                                      \
-        QCOMPARE((run).code, 1);                                                                   \
-        QCOMPARE((run).errLines().size(), 1);                                                      \
-    } while (0)
 
 } // namespace
 
@@ -484,13 +428,8 @@ void TestTool::passwordSources()
     QFETCH(QString, ini);
     QFETCH(QString, expected);
     QTemporaryDir programDir;
-    const QString program = programDir.filePath(QStringLiteral("velmora-db"));
-    QVERIFY(QFile::copy(kTool, program));
-    if (!ini.isEmpty()) {
-        QFile f(programDir.filePath(QStringLiteral("velmora.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini.toUtf8());
-    }
+    const QString program = ToolWithIni(programDir.path(), ini.toUtf8());
+    QVERIFY(!program.isEmpty());
     const QString file = programDir.filePath(QStringLiteral("pw.mdb"));
     const ToolRun run = RunTool({QStringLiteral("create"), file}, environment, {}, program);
     QCOMPARE(run.code, 0);
@@ -740,9 +679,9 @@ void TestTool::helpDescribesCommands()
     const ToolRun run = RunTool({QStringLiteral("--help")});
     QCOMPARE(run.code, 0);
     QVERIFY(run.err.isEmpty());
-    for (const char *word : {"create [--demo] FILE", "sql FILE STATEMENT [VALUE...]", "compact FILE", "check FILE",
-                             "rekey FILE", "reindex FILE", "search FILE QUERY [--section",
-                             "pdf FILE PRODUCT OUT.pdf [--form 剂型]", "VELMORA_DB_PASSWORD"})
+    for (const char *word : {"create [--demo] DB", "sql DB STATEMENT [VALUE...]", "compact FILE", "check DB",
+                             "rekey FILE", "copy SOURCE DEST", "reindex DB", "search DB QUERY [--section",
+                             "pdf DB PRODUCT OUT.pdf [--form 剂型]", "postgresql://", "VELMORA_DB_PASSWORD"})
         QVERIFY2(run.out.contains(QString::fromUtf8(word)), word);
 }
 
@@ -774,6 +713,9 @@ void TestTool::badUsage_data()
     QTest::newRow("search with section but no caption")
         << QStringList{QStringLiteral("search"), QStringLiteral("a.mdb"), QStringLiteral("x"), QStringLiteral("--section")};
     QTest::newRow("reindex without file") << QStringList{QStringLiteral("reindex")};
+    QTest::newRow("copy without destination") << QStringList{QStringLiteral("copy"), QStringLiteral("a.mdb")};
+    QTest::newRow("copy to two places") << QStringList{QStringLiteral("copy"), QStringLiteral("a.mdb"),
+                                                       QStringLiteral("b.mdb"), QStringLiteral("c.mdb")};
 }
 
 void TestTool::badUsage()
