@@ -268,6 +268,14 @@ int Copy(const QStringList &args)
             copied = CopyCatalogue(*source, *dest, progress);
             committed = true;
             PrepareSectionIndex(*dest);
+            // The server plans its queries by table statistics, which a bulk
+            // load leaves stale until autovacuum comes by: a product switch
+            // read its rows by a sort instead of an index meanwhile. Only
+            // speed depends on it, so a refusal is let pass.
+            try {
+                dest->Execute(QStringLiteral("ANALYZE"));
+            } catch (const DbError &) {
+            }
             dest->Close();
         } else {
             copied = CopyToNewFile(*source, to, PasswordFor(to), progress);
