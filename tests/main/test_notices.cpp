@@ -261,6 +261,31 @@ private slots:
         fx.show(kTabAgency);
         QCOMPARE(fx.w->txtAgecy[2]->text(), QStringLiteral("010-99999999"));
     }
+
+    // On a server the notice is the server's own: another workstation's
+    // commit reaches the window through the real connection, and its own
+    // writes send none that it acts on.
+    void serverNoticeReachesTheWindow()
+    {
+        TempDb db(Storage::Server);
+        db.install();
+        MsgBoxRecorder msgs;
+        frmMain w;
+        w.Form_Load();
+        QCOMPARE(Joined(*w.cboSubject), QStringLiteral("阿莫仙|芬必得|维生素C片"));
+
+        const std::unique_ptr<Database> other = db.open();
+        other->Execute("INSERT INTO ProductName (ProductName) VALUES ('洛索洛芬')");
+        QTRY_COMPARE(Joined(*w.cboSubject), QStringLiteral("阿莫仙|芬必得|洛索洛芬|维生素C片"));
+
+        // The window's own write is not news to it: typed text stays untouched.
+        Module1::Db().Execute("INSERT INTO ProductName (ProductName) VALUES ('氨溴索')");
+        w.cboSubject->SetText(QStringLiteral("阿"));
+        QTest::qWait(600);
+        QCOMPARE(Joined(*w.cboSubject), QStringLiteral("阿莫仙|芬必得|洛索洛芬|维生素C片"));
+        QCOMPARE(w.cboSubject->Text(), QStringLiteral("阿"));
+        QCOMPARE(Shown(msgs), QString());
+    }
 };
 
 QTEST_MAIN(TestNotices)

@@ -3,10 +3,12 @@
 #include "app/startup.h"
 #include "db/settings.h"
 #include "mainfixture.h"
+#include "pgserver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QLabel>
 #include <QTabBar>
 #include <QtTest>
@@ -24,6 +26,7 @@ private slots:
     void failedStartShowsTheReasonAndNoWindow_data();
     void failedStartShowsTheReasonAndNoWindow();
     void leftoverWorkCopyIsExplained();
+    void startsOnTheServerTheSettingsName();
     void controlsCarryTheirNamesAndCaptions_data();
     void controlsCarryTheirNamesAndCaptions();
     void unlabelledAndLabelledControlsHaveAccessibleNames_data();
@@ -136,6 +139,37 @@ void TestStartup::failedStartShowsTheReasonAndNoWindow()
         QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
     // The program never creates its database.
     QCOMPARE(QFile::exists(file), !content.isEmpty() && content != QLatin1String("<interrupted>"));
+}
+
+// A postgresql:// URI as the database setting: the window opens on the server,
+// with no password sent (the test server's superuser needs none); a database
+// missing there is told as such, not as a file looked for in folders.
+void TestStartup::startsOnTheServerTheSettingsName()
+{
+    qunsetenv("VELMORA_DB_PASSWORD");
+    TempDb db(Storage::Server);
+    QTemporaryDir dir;
+    const auto setPath = [&](const QString &path) {
+        QSettings ini(dir.filePath(QStringLiteral("velmora.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Database/Path"), path);
+    };
+    setPath(db.path());
+    MsgBoxRecorder msgs;
+    QPointer<frmMain> w = SubMain(dir.path());
+    QVERIFY(w);
+    QCOMPARE(msgs.count(), 0);
+    QCOMPARE(Module1::Db().Kind(), Storage::Server);
+    QCOMPARE(w->txtProName->text(), QStringLiteral("阿莫仙"));
+    w->cmdClose_Click();
+    QTRY_VERIFY(!w);
+    Module1::Reset();
+
+    setPath(PgServer::instance().uri(QStringLiteral("no_such_catalogue")));
+    QCOMPARE(SubMain(dir.path()), nullptr);
+    QCOMPARE(msgs.count(), 1);
+    QVERIFY2(msgs.last().prompt.contains(QStringLiteral("没有这个数据库")), qPrintable(msgs.last().prompt));
+    QVERIFY2(!msgs.last().prompt.contains(QStringLiteral("velmo.mdb")), qPrintable(msgs.last().prompt));
+    QVERIFY(!Module1::gDB);
 }
 
 // A work copy left by a compaction that was cut off is named, and the program
