@@ -105,18 +105,12 @@ void ForEachRow(Database &source, const QString &table, const QString &firstColu
     read(all + QStringLiteral(" WHERE %1 IS NULL").arg(firstColumn), {});
 }
 
-// Copies one table. keyColumns holds the first columns of the tables copied
-// before: a table's AutoNumber key is its first column, unless that column
-// links to an earlier table's key (Pro_ID in the tables of a product's
-// details), as every link column has its target key's name.
-TableCopy CopyTable(Database &source, Database &dest, const QString &table, QStringList &keyColumns,
+// Copies one table.
+TableCopy CopyTable(Database &source, Database &dest, const QString &table,
                     const std::function<void(const QString &)> &progress)
 {
     TableCopy copied{table, 0, 0};
     const QStringList columns = ColumnsOf(source, table);
-    const bool autoNumber = !columns.isEmpty() && !keyColumns.contains(columns[0], Qt::CaseInsensitive);
-    if (autoNumber)
-        keyColumns << columns[0];
     const QString insert = InsertFor(table, columns, ColumnsOf(dest, table));
     Params values(columns.size());
     ForEachRow(source, table, columns.value(0), [&](Recordset &rows) {
@@ -126,8 +120,9 @@ TableCopy CopyTable(Database &source, Database &dest, const QString &table, QStr
         if (++copied.rows % kProgressEvery == 0)
             progress(QStringLiteral("%1: 已复制 %2 行…").arg(table).arg(copied.rows));
     });
-    // Keys handed out and deleted in the source are never handed out again.
-    copied.lastKey = autoNumber ? source.LastKey(table) : 0;
+    // Keys handed out and deleted in the source are never handed out again
+    // (0 for a table without an AutoNumber).
+    copied.lastKey = source.LastKey(table);
     if (copied.lastKey > 0)
         dest.ReserveKeys(table, copied.lastKey);
     progress(QStringLiteral("%1: %2 行").arg(table).arg(copied.rows));
@@ -145,7 +140,7 @@ void CheckCopy(Database &source, Database &dest, const TableCopy &copied)
                                             .arg(inSource)
                                             .arg(copied.rows)
                                             .arg(inDest));
-    const qint64 destKey = copied.lastKey > 0 ? dest.LastKey(copied.table) : 0;
+    const qint64 destKey = dest.LastKey(copied.table);
     if (destKey < copied.lastKey)
         throw DbError(ErrorKind::Other, QStringLiteral("复制后核对不符: 表 %1 的编号只用到 %2, 源数据库已用到 %3。")
                                             .arg(copied.table)
@@ -233,9 +228,8 @@ QList<TableCopy> CopyCatalogue(Database &source, Database &dest, const std::func
     }
     Transaction trans(dest);
     CreateSchema(dest);
-    QStringList keyColumns;
     for (const QString &table : kDataTables)
-        copied << CopyTable(source, dest, table, keyColumns, progress);
+        copied << CopyTable(source, dest, table, progress);
     for (const TableCopy &t : copied)
         CheckCopy(source, dest, t);
     trans.Commit();

@@ -262,6 +262,8 @@ public:
     qint64 LastKey(const QString &table) override
     {
         conn_->ensureOpen();
+        if (!hasAutoNumber(table))
+            return 0;
         Statement stmt(*conn_, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {table});
         return stmt.step() ? backend::ColumnValue(stmt.get(), 0).toLongLong() : 0;
     }
@@ -269,7 +271,7 @@ public:
     void ReserveKeys(const QString &table, qint64 lastKey) override
     {
         conn_->ensureOpen();
-        if (lastKey <= LastKey(table))
+        if (!hasAutoNumber(table) || lastKey <= LastKey(table))
             return;
         if (Run(*conn_, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? COLLATE NOCASE"),
                 {lastKey, table}) == 0)
@@ -277,6 +279,18 @@ public:
     }
 
 private:
+    // Whether the table's key is an AutoNumber (its rowid, declared
+    // AUTOINCREMENT); false for a table that does not exist.
+    bool hasAutoNumber(const QString &table)
+    {
+        const QByteArray name = table.toUtf8();
+        int autoIncrement = 0;
+        return sqlite3_table_column_metadata(conn_->handle(), "main", name.constData(), "rowid", nullptr, nullptr,
+                                             nullptr, nullptr, &autoIncrement)
+                   == SQLITE_OK
+               && autoIncrement != 0;
+    }
+
     std::shared_ptr<Connection> conn_;
     QString name_;
     QString password_;

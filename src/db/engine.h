@@ -140,7 +140,8 @@ public:
     virtual Storage Kind() const = 0;
     // The highest key a table's AutoNumber has handed out (0 when none), and
     // raising it (never lowering): keys copied in from elsewhere are then never
-    // handed out again.
+    // handed out again. A table without an AutoNumber has 0, and raising
+    // does nothing.
     virtual qint64 LastKey(const QString &table) = 0;
     virtual void ReserveKeys(const QString &table, qint64 lastKey) = 0;
 

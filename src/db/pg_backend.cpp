@@ -157,6 +157,8 @@ public:
     qint64 LastKey(const QString &table) override
     {
         const QString sequence = sequenceOf(table);
+        if (sequence.isEmpty())
+            return 0;
         Result r = conn_->exec(
             QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %1").arg(sequence));
         return Connection::value(r.get(), 0, 0).toLongLong();
@@ -165,6 +167,8 @@ public:
     void ReserveKeys(const QString &table, qint64 lastKey) override
     {
         const QString sequence = sequenceOf(table);
+        if (sequence.isEmpty())
+            return;
         conn_->exec(QStringLiteral("SELECT setval($1::regclass, $2) FROM %1 WHERE $2 > CASE WHEN is_called"
                                    " THEN last_value ELSE 0 END")
                         .arg(sequence),
@@ -260,6 +264,7 @@ private:
             conn_->transactionLost = false;
     }
 
+    // The sequence of a table's AutoNumber; empty without one.
     QString sequenceOf(const QString &table)
     {
         conn_->ensureUsable();
@@ -268,10 +273,7 @@ private:
             if (c >= u'A' && c <= u'Z')
                 c = QChar(c.unicode() + 32);
         }
-        const TableInfo &info = conn_->tableInfo(name);
-        if (info.sequence.isEmpty())
-            fail(ErrorKind::Other, QStringLiteral("表 %1 没有自动编号。").arg(table));
-        return info.sequence;
+        return conn_->tableInfo(name).sequence;
     }
 
     std::shared_ptr<Connection> conn_;

@@ -159,9 +159,9 @@ QString PgServer::newDatabase(const QString &templateName)
     return name;
 }
 
-QString PgServer::admin(const QString &sql)
+QString PgServer::admin(const QString &sql, const QString &database)
 {
-    const QByteArray conninfo = uri(QStringLiteral("postgres")).toUtf8();
+    const QByteArray conninfo = uri(database).toUtf8();
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(conninfo.constData()), &PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK)
         failSetup(QString::fromUtf8(PQerrorMessage(conn.get())));

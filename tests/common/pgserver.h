@@ -27,9 +27,10 @@ public:
     // Creates a new database (a copy of the template database, if named) and
     // returns its name.
     QString newDatabase(const QString &templateName = QString());
-    // Runs statements as the superuser on the server's maintenance database;
-    // returns the first value of the result (empty when none).
-    QString admin(const QString &sql);
+    // Runs statements as the superuser, as written (no translation), on a
+    // database (the server's maintenance database by default); returns the
+    // first value of the result (empty when none).
+    QString admin(const QString &sql, const QString &database = QStringLiteral("postgres"));
     // The folder of the server's socket.
     QString socketDir() const { return dir_; }
 

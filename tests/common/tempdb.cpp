@@ -48,7 +48,8 @@ TempDb::TempDb(Storage storage, bool withSampleData) : storage_(storage)
         return;
     }
     PgServer &server = PgServer::instance();
-    path_ = server.uri(server.newDatabase(serverTemplate(withSampleData)));
+    serverDatabase_ = server.newDatabase(serverTemplate(withSampleData));
+    path_ = server.uri(serverDatabase_);
 }
 
 TempDb::~TempDb()
@@ -126,6 +127,25 @@ void InsertSampleData(Database &db)
     for (const Row &row : rows)
         db.Execute(QString::fromUtf8(row.sql), row.params);
     t.Commit();
+}
+
+void FailWrites(const TempDb &db, const QString &write, const QString &table, const QString &message)
+{
+    const QString name = QStringLiteral("refuse_%1_%2").arg(write, table).toLower();
+    QString quoted = message;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    quoted = QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    if (db.storage() == Storage::File) {
+        db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, %4); END")
+                       .arg(name, write, table, quoted));
+        return;
+    }
+    PgServer::instance().admin(
+        QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS"
+                       " $$BEGIN RAISE EXCEPTION USING MESSAGE = %2; END$$;"
+                       " CREATE TRIGGER %1 BEFORE %3 ON %4 FOR EACH ROW EXECUTE FUNCTION %1()")
+            .arg(name, quoted, write, table),
+        db.serverDatabase_);
 }
 
 } // namespace velmora::test

@@ -29,8 +29,8 @@ public:
     // Creates velmo.mdb in a new temporary folder, with the tables and,
     // unless withSampleData is false, the sample rows above. With the
     // environment variable VELMORA_TEST_SERVER set, a server database instead:
-    // a way to run a whole test program's statements on the server by hand
-    // (tests whose fixtures write SQLite's own SQL fail then).
+    // the tests of the window run a second time so (see tests/CMakeLists.txt);
+    // their fixtures write SQL both storages understand, or FailWrites.
     explicit TempDb(bool withSampleData = true);
     // The same on the given storage: a file as above, or a new database on the
     // tests' PostgreSQL server (see pgserver.h), opened without a password.
@@ -57,14 +57,23 @@ public:
     TempDb &operator=(const TempDb &) = delete;
 
 private:
+    friend void FailWrites(const TempDb &db, const QString &write, const QString &table, const QString &message);
+
     QTemporaryDir dir_;
     Storage storage_ = Storage::File;
     QString path_;
+    QString serverDatabase_; // its name on the server
     bool installed_ = false;
 };
 
 // Inserts the sample rows described above.
 void InsertSampleData(Database &db);
+
+// From now on every write of one kind ("INSERT", "UPDATE" or "DELETE") to the
+// table fails with the message, as a database refusing it would: a trigger
+// raising the error, in the storage's own language. Connections already open
+// see it too.
+void FailWrites(const TempDb &db, const QString &write, const QString &table, const QString &message);
 
 } // namespace velmora::test
 

@@ -189,7 +189,8 @@ void TestEngine::autoNumberReadableAfterAddNewAndNeverReused()
 }
 
 // The highest key handed out follows explicit ids, is raised (never lowered)
-// by ReserveKeys, and the next AddNew goes on from it.
+// by ReserveKeys, and the next AddNew goes on from it. A table without an
+// AutoNumber has none to raise.
 void TestEngine::keyHighWaterMarks()
 {
     TempDb t(storage());
@@ -201,6 +202,9 @@ void TestEngine::keyHighWaterMarks()
     db->ReserveKeys("ProductName", 50);
     QCOMPARE(db->LastKey("ProductName"), 100);
     QCOMPARE(db->LastKey("CommonNames"), 2);
+    QCOMPARE(db->LastKey("VelmoKinds"), 0);
+    db->ReserveKeys("VelmoKinds", 100);
+    QCOMPARE(db->LastKey("VelmoKinds"), 0);
     db->Execute("DELETE * FROM ProductName");
     auto rs = db->OpenRecordset("SELECT TOP 1 * FROM ProductName");
     rs->AddNew();

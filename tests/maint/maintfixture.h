@@ -73,6 +73,15 @@ struct MaintFixture : MainFixture {
         return rs->Eof() ? QStringLiteral("<no row>") : rs->Value(0).toString();
     }
     qlonglong count(const QString &sql, const Params &params = {}) const { return value(sql, params).toLongLong(); }
+    // The first column of every row, joined by sep ("" without a row): what
+    // group_concat gives on a file, in the statement's own order.
+    QString values(const QString &sql, const Params &params = {}, QChar sep = QLatin1Char(',')) const
+    {
+        QStringList out;
+        for (auto rs = Module1::gDB->OpenRecordset(sql, params, dbReadOnly); !rs->Eof(); rs->MoveNext())
+            out << rs->Value(0).toString();
+        return out.join(sep);
+    }
 
     // The newest id of a table's key, standing for "the row just added".
     qint32 newest(const char *key, const char *table) const

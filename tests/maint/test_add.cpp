@@ -283,25 +283,26 @@ private slots:
     void failureRollsBack_data()
     {
         QTest::addColumn<int>("tab");
-        QTest::addColumn<QString>("trigger"); // the write that fails
+        QTest::addColumn<QString>("write"); // the write that fails
+        QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("answer");
 
-        QTest::newRow("1 中文: the product row") << 1 << "INSERT ON ProductName" << "新药X";
-        QTest::newRow("2: the product's link after a new name") << 2 << "UPDATE ON ProductName" << "阿莫西林钠";
-        QTest::newRow("3: the link after a new kind") << 3 << "INSERT ON VelmoKinds" << "抗菌药";
-        QTest::newRow("4: the product's link after a new name") << 4 << "UPDATE ON ProductName" << "拜耳";
-        QTest::newRow("5: the link after a new agent") << 5 << "INSERT ON VelAgencies" << "新代理";
-        QTest::newRow("6: the dosage form row") << 6 << "INSERT ON DosageStyle" << "滴剂";
+        QTest::newRow("1 中文: the product row") << 1 << "INSERT" << "ProductName" << "新药X";
+        QTest::newRow("2: the product's link after a new name") << 2 << "UPDATE" << "ProductName" << "阿莫西林钠";
+        QTest::newRow("3: the link after a new kind") << 3 << "INSERT" << "VelmoKinds" << "抗菌药";
+        QTest::newRow("4: the product's link after a new name") << 4 << "UPDATE" << "ProductName" << "拜耳";
+        QTest::newRow("5: the link after a new agent") << 5 << "INSERT" << "VelAgencies" << "新代理";
+        QTest::newRow("6: the dosage form row") << 6 << "INSERT" << "DosageStyle" << "滴剂";
     }
     void failureRollsBack()
     {
         QFETCH(int, tab);
-        QFETCH(QString, trigger);
+        QFETCH(QString, write);
+        QFETCH(QString, table);
         QFETCH(QString, answer);
 
         MaintFixture fx;
-        fx.db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 BEGIN SELECT RAISE(ABORT, '写入被拒绝'); END")
-                          .arg(trigger));
+        FailWrites(fx.db, write, table, "写入被拒绝");
         fx.show(tab);
         const qlonglong before = fx.totalRows();
         const QString listsBefore = Joined(*fx.w->cboSubject) + "/" + Joined(*fx.w->cboVelTypeList);

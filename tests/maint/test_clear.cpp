@@ -100,8 +100,7 @@ private slots:
             if (kDataTables.contains(table))
                 order << table;
         QCOMPARE(order.size(), 9);
-        fx.db.execute(QStringLiteral("CREATE TRIGGER keep_last BEFORE DELETE ON %1"
-                                     " BEGIN SELECT RAISE(ABORT, '代理关系被锁定'); END").arg(order.last()));
+        FailWrites(fx.db, "DELETE", order.last(), "代理关系被锁定");
         const qlonglong before = fx.totalRows();
         fx.msgs.answers = {vbYes};
         fx.w->cmdClear->click();

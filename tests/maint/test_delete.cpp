@@ -74,10 +74,10 @@ private slots:
             << 2 << false << "阿莫西林" << "SELECT CommName_ID FROM ProductName WHERE Pro_ID=1" << "0" << 0 << ""
             << "txtCommName=;txtProName=阿莫仙" << QList<int>{1, 0, 1};
         QTest::newRow("3: one kind link")
-            << 3 << false << "抗生素" << "SELECT group_concat(MIMSKind_ID) FROM VelmoKinds WHERE Pro_ID=1" << "2"
+            << 3 << false << "抗生素" << "SELECT MIMSKind_ID FROM VelmoKinds WHERE Pro_ID=1" << "2"
             << -1 << "" << "lstMIMS=" << QList<int>{1, 1, 1};
         QTest::newRow("3 英文: one kind link")
-            << 3 << true << "Antibiotics" << "SELECT group_concat(MIMSKind_ID) FROM VelmoKinds WHERE Pro_ID=1" << "1"
+            << 3 << true << "Antibiotics" << "SELECT MIMSKind_ID FROM VelmoKinds WHERE Pro_ID=1" << "1"
             << -1 << "" << "lstMIMS=抗生素" << QList<int>{1, 1, 1};
         QTest::newRow("4: the manufacturer link only")
             << 4 << false << "华北制药" << "SELECT Manu_ID FROM ProductName WHERE Pro_ID=1" << "0" << 0 << ""
@@ -86,7 +86,7 @@ private slots:
             << 5 << false << "康达医药" << "SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=1" << "0" << -1 << ""
             << "txtProName=阿莫仙" << QList<int>{1, 1, 1};
         QTest::newRow("6: one dosage form with its sections")
-            << 6 << false << "胶囊" << "SELECT group_concat(剂型) FROM DosageStyle WHERE Pro_ID=1" << "片剂" << -1
+            << 6 << false << "胶囊" << "SELECT 剂型 FROM DosageStyle WHERE Pro_ID=1" << "片剂" << -1
             << "片剂" << "cboType=片剂" << QList<int>{1, 1, 1};
     }
     void deletes()
@@ -114,7 +114,7 @@ private slots:
 
         QCOMPARE(Shown(fx.msgs), confirmation(entry));
         QCOMPARE(fx.msgs.last().title, kAppTitle);
-        QCOMPARE(fx.value(check), expect);
+        QCOMPARE(fx.values(check), expect);
         QCOMPARE(fx.totalRows() - before, qlonglong(delta));
         QCOMPARE(rowsNotOfProduct1(), others);
         QCOMPARE(Joined(shown), list);
@@ -187,8 +187,7 @@ private slots:
     void productDeletedWhollyOrNotAtAll()
     {
         MaintFixture fx;
-        fx.db.execute("CREATE TRIGGER keep_products BEFORE DELETE ON ProductName"
-                      " BEGIN SELECT RAISE(ABORT, '商品被锁定'); END");
+        FailWrites(fx.db, "DELETE", "ProductName", "商品被锁定");
         fx.show(1);
         const qlonglong before = fx.totalRows();
         fx.msgs.clear();

@@ -12,9 +12,9 @@ using namespace velmora::test;
 namespace {
 // The product's kind links as "id:language" in id order.
 const char *kKindLinks =
-    "SELECT group_concat(k) FROM (SELECT VelmoKinds.MIMSKind_ID || ':' || LanguageE AS k FROM VelmoKinds"
+    "SELECT VelmoKinds.MIMSKind_ID || ':' || LanguageE FROM VelmoKinds"
     " INNER JOIN KindsTable ON VelmoKinds.MIMSKind_ID=KindsTable.MIMSKind_ID WHERE Pro_ID=1"
-    " ORDER BY VelmoKinds.MIMSKind_ID)";
+    " ORDER BY VelmoKinds.MIMSKind_ID";
 } // namespace
 
 class TestUpdate : public QObject {
@@ -38,11 +38,11 @@ private slots:
 
         QTest::newRow("1 中文: product renamed in place")
             << 1 << false << "阿莫仙" << "阿莫仙胶囊" << 0 << "ProName"
-            << "SELECT group_concat(ProductName) FROM (SELECT ProductName FROM ProductName ORDER BY Pro_ID)" << "阿莫仙胶囊,芬必得,维生素C片" << 0
+            << "SELECT ProductName FROM ProductName ORDER BY Pro_ID" << "阿莫仙胶囊,芬必得,维生素C片" << 0
             << "阿莫仙胶囊|芬必得|维生素C片" << "txtProName=阿莫仙胶囊" << QList<int>{1, 1, 1};
         QTest::newRow("1 英文: English name renamed")
             << 1 << true << "Amoxil" << "Amoxil 500" << 0 << "EName"
-            << "SELECT group_concat(EName) FROM VelmoEName WHERE Pro_ID=1" << "Amoxil 500" << 0 << "Amoxil 500"
+            << "SELECT EName FROM VelmoEName WHERE Pro_ID=1" << "Amoxil 500" << 0 << "Amoxil 500"
             << "lstEName=Amoxil 500" << QList<int>{1, 1, 1};
         QTest::newRow("2: new common name")
             << 2 << false << "阿莫西林" << "阿莫西林钠" << 0 << "CommName"
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(SubjectKey(fx.input.asked[0].subject), key);
         QCOMPARE(fx.input.asked[0].sResult, entry);
         QVERIFY(!fx.input.asked[0].bCreate);
-        QCOMPARE(fx.value(check), expect);
+        QCOMPARE(fx.values(check), expect);
         QCOMPARE(fx.totalRows() - before, qlonglong(delta));
         QCOMPARE(Joined(*fx.w->cboSubject), list);
         QCOMPARE(fx.w->cboSubject->Text(), answer);
@@ -219,7 +219,7 @@ private slots:
             "SELECT Manufacturer FROM ProductName INNER JOIN Manufacturer"
             " ON ProductName.Manu_ID=Manufacturer.Manu_ID WHERE Pro_ID=1";
         const QString englishNames =
-            "SELECT group_concat(EName, '|') FROM (SELECT EName FROM VelmoEName WHERE Pro_ID=1 ORDER BY rowid)";
+            "SELECT EName FROM VelmoEName WHERE Pro_ID=1 ORDER BY EName";
         QTest::newRow("2: own common name in another case: unchanged")
             << QStringList{"UPDATE CommonNames SET CommonName='Amoxicillin' WHERE CommName_ID=1"} << 2 << false
             << "Amoxicillin" << "AMOXICILLIN" << 1 << "" << productCommonName << "Amoxicillin" << "Amoxicillin"
@@ -242,15 +242,15 @@ private slots:
             << "lstMIMS=Antibiotics";
         QTest::newRow("1 英文: an old name with wildcards changes only its own row")
             << QStringList{"INSERT INTO VelmoEName (Pro_ID,EName) VALUES (1,'Amox%_*')"} << 1 << true << "Amox%_*"
-            << "Amox 250" << 0 << "" << englishNames << "Amoxil|Amox 250" << "Amox 250|Amoxil"
+            << "Amox 250" << 0 << "" << englishNames << "Amox 250,Amoxil" << "Amox 250|Amoxil"
             << "lstEName=Amox 250|Amoxil";
         QTest::newRow("1 英文: own name in another case is renamed")
             << QStringList() << 1 << true << "Amoxil" << "AMOXIL" << 0 << "" << englishNames << "AMOXIL" << "AMOXIL"
             << "lstEName=AMOXIL";
         QTest::newRow("1 中文: another product's name in another case is a new name")
             << QStringList{"UPDATE ProductName SET ProductName='Fenbid' WHERE Pro_ID=2"} << 1 << false << "阿莫仙"
-            << "FENBID" << 2 << "" << "SELECT group_concat(ProductName, '|') FROM (SELECT ProductName FROM ProductName ORDER BY Pro_ID)"
-            << "FENBID|Fenbid|维生素C片" << "Fenbid|FENBID|维生素C片" << "txtProName=FENBID";
+            << "FENBID" << 2 << "" << "SELECT ProductName FROM ProductName ORDER BY Pro_ID"
+            << "FENBID,Fenbid,维生素C片" << "Fenbid|FENBID|维生素C片" << "txtProName=FENBID";
         QTest::newRow("1 中文: quotes and wildcards stored as typed")
             << QStringList() << 1 << false << "阿莫仙" << "阿莫仙' OR '1'='1 %_*?[a]" << 0 << ""
             << "SELECT ProductName FROM ProductName WHERE Pro_ID=1" << "阿莫仙' OR '1'='1 %_*?[a]"
@@ -282,7 +282,7 @@ private slots:
         fx.w->cmdSave->click();
 
         QCOMPARE(Shown(fx.msgs), message);
-        QCOMPARE(fx.value(check), expect);
+        QCOMPARE(fx.values(check), expect);
         QCOMPARE(fx.totalRows(), before);
         QCOMPARE(Joined(*fx.w->cboSubject), list);
         const QString mismatch = DisplayMismatch(*fx.w, display);
@@ -322,8 +322,7 @@ private slots:
         QFETCH(QString, display);
 
         MaintFixture fx;
-        fx.db.execute(QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, '记录被锁定'); END")
-                          .arg(locked));
+        FailWrites(fx.db, "UPDATE", locked, "记录被锁定");
         fx.show(tab);
         const QString listBefore = Joined(*fx.w->cboSubject);
         const qlonglong before = fx.totalRows();
@@ -335,7 +334,7 @@ private slots:
         QCOMPARE(fx.msgs.last().style, kFailure);
         QVERIFY2(fx.msgs.last().prompt.contains("记录被锁定"), qPrintable(fx.msgs.last().prompt));
         QCOMPARE(fx.totalRows(), before);
-        QCOMPARE(fx.value(check), expect);
+        QCOMPARE(fx.values(check), expect);
         QCOMPARE(Joined(*fx.w->cboSubject), listBefore);
         const QString mismatch = DisplayMismatch(*fx.w, display);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
@@ -471,7 +470,7 @@ private slots:
         fx.input.answers = {InputAnswer{"O'Neil's' OR '1'='1", 0}};
         fx.w->cmdSave->click();
         QCOMPARE(Shown(fx.msgs), QString());
-        QCOMPARE(fx.value("SELECT group_concat(EName, '|') FROM (SELECT EName FROM VelmoEName WHERE Pro_ID=1 ORDER BY rowid)"),
+        QCOMPARE(fx.values("SELECT EName FROM VelmoEName WHERE Pro_ID=1 ORDER BY EName", {}, QLatin1Char('|')),
                  QStringLiteral("Amoxil|O'Neil's' OR '1'='1"));
         QVERIFY(Joined(*fx.w->lstENameList).contains(QStringLiteral("O'Neil's' OR '1'='1")));
     }
@@ -516,7 +515,7 @@ private slots:
         fx.w->cmdSave->click();
         QVERIFY(!leftOpen);
         QCOMPARE(Shown(fx.msgs), QString());
-        QCOMPARE(fx.value(kKindLinks), links);
+        QCOMPARE(fx.values(kKindLinks), links);
         QCOMPARE(fx.totalRows() - before, qlonglong(links == QLatin1String("1:0,4:1") ? 1 : 0));
         QCOMPARE(Joined(*fx.w->cboSubject), list);
     }

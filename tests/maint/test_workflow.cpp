@@ -149,9 +149,7 @@ class TestWorkflow : public QObject {
     // The product's English names, stored and shown, in the display's order.
     void expectEnglishNames(const QString &names) const
     {
-        QCOMPARE(fx->value("SELECT group_concat(EName, '|') FROM (SELECT EName FROM VelmoEName WHERE Pro_ID=?"
-                           " ORDER BY EName)",
-                           {pro}),
+        QCOMPARE(fx->values("SELECT EName FROM VelmoEName WHERE Pro_ID=? ORDER BY EName", {pro}, QLatin1Char('|')),
                  names);
         expectDisplay("lstEName=" + names);
     }
@@ -343,10 +341,10 @@ private slots:
         at(kTabMIMS, true, kKindE);
         click(fx->w->cmdSave, kKindEChanged);
         QCOMPARE(shownKinds(), kKindCChanged + "/" + kKindEChanged);
-        QCOMPARE(fx->value("SELECT group_concat(VelmoKinds || ':' || LanguageE, '|') FROM (SELECT VelmoKinds, LanguageE"
-                           " FROM VelmoKinds INNER JOIN KindsTable ON VelmoKinds.MIMSKind_ID=KindsTable.MIMSKind_ID"
-                           " WHERE Pro_ID=? ORDER BY LanguageE)",
-                           {pro}),
+        QCOMPARE(fx->values("SELECT VelmoKinds || ':' || LanguageE"
+                            " FROM VelmoKinds INNER JOIN KindsTable ON VelmoKinds.MIMSKind_ID=KindsTable.MIMSKind_ID"
+                            " WHERE Pro_ID=? ORDER BY LanguageE",
+                            {pro}, QLatin1Char('|')),
                  kKindCChanged + ":0|" + kKindEChanged + ":1");
 
         at(kTabCommName, false, kCommon);
@@ -372,7 +370,8 @@ private slots:
     }
 
     // Compaction keeps the database open under its name with every row, and
-    // the display and editing go on.
+    // the display and editing go on. A server database is left to the server:
+    // the button only says so.
     void compacts()
     {
         const QString before = productContent();
@@ -380,7 +379,10 @@ private slots:
         qputenv("VELMORA_DB_PASSWORD", TempDb::kPassword.toUtf8());
         fx->w->cmdCompress->click();
         qunsetenv("VELMORA_DB_PASSWORD");
-        QCOMPARE(Shown(fx->msgs), QStringLiteral("压缩完毕! / %1").arg(kInfo));
+        QCOMPARE(Shown(fx->msgs), (fx->db.storage() == Storage::File
+                                       ? QStringLiteral("压缩完毕!")
+                                       : QStringLiteral("数据库在服务器上,由服务器自行整理空间,无需在本程序中压缩。"))
+                                      + QStringLiteral(" / %1").arg(kInfo));
         fx->msgs.clear();
         QVERIFY(Module1::gDB && Module1::gDB->IsOpen());
         QCOMPARE(QFileInfo(Module1::gDB->Name()).absoluteFilePath(), QFileInfo(fx->db.path()).absoluteFilePath());
@@ -449,7 +451,7 @@ private slots:
 
         QCOMPARE(fx->count("SELECT COUNT(*) FROM VelmoKinds WHERE Pro_ID=?", {pro}), 0);
         QCOMPARE(fx->count("SELECT COUNT(*) FROM VelAgencies WHERE Pro_ID=?", {pro}), 1);
-        QCOMPARE(fx->value("SELECT group_concat(剂型) FROM DosageStyle WHERE Pro_ID=?", {pro}), kForm2);
+        QCOMPARE(fx->values("SELECT 剂型 FROM DosageStyle WHERE Pro_ID=?", {pro}), kForm2);
         QCOMPARE(catalogueRows(), demoRows);
     }
 
