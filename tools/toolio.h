@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "db/location.h"
+
 #include <cstdio>
 
 namespace velmora::tool {
@@ -30,11 +32,6 @@ QStringList EngineFiles(const QString &path);
 
 // Removes the files a failed run created, and no other.
 void RemoveCreated(const QStringList &created);
-
-// A location as messages show it: a file path as given; a server URI without
-// any password in it (user:password@ or a password= parameter), which may
-// stand in the command line but never in what the tool prints.
-QString ShownLocation(const QString &location);
 
 // Registers the command line's server URIs: Fail replaces each of them, and
 // the password in it, by the shown form in every message.

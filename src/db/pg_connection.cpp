@@ -1,8 +1,7 @@
 #include "pg_connection.h"
 
 #include "likematch.h"
-
-#include <QRegularExpression>
+#include "location.h"
 
 #include <vector>
 
@@ -66,35 +65,8 @@ QByteArray textOf(const QVariant &v)
 
 } // namespace
 
-QString WithoutPassword(const QString &uri)
-{
-    QString out = uri.trimmed();
-    const int scheme = out.indexOf(QLatin1String("://"));
-    if (scheme >= 0) {
-        const int start = scheme + 3;
-        int end = out.size();
-        for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?')}) {
-            const int at = out.indexOf(stop, start);
-            if (at >= 0)
-                end = std::min(end, int(at));
-        }
-        const int at = out.lastIndexOf(QLatin1Char('@'), end - 1);
-        if (at >= start) {
-            const int colon = out.indexOf(QLatin1Char(':'), start);
-            if (colon >= 0 && colon < at)
-                out.remove(colon, at - colon);
-        }
-    }
-    static const QRegularExpression password(QStringLiteral("([?&])password=[^&]*&?"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    out.replace(password, QStringLiteral("\\1"));
-    if (out.endsWith(QLatin1Char('?')) || out.endsWith(QLatin1Char('&')))
-        out.chop(1);
-    return out;
-}
-
 Connection::Connection(const QString &uri, const QString &password)
-    : uri_(uri.trimmed().toUtf8()), password_(password), shown_(WithoutPassword(uri))
+    : uri_(uri.trimmed().toUtf8()), password_(password), shown_(ShownLocation(uri.trimmed()))
 {
     connect();
 }

@@ -85,9 +85,6 @@ private:
     QHash<QString, TableInfo> tables_;
 };
 
-// The URI without a password (user:password@ or password=...).
-QString WithoutPassword(const QString &uri);
-
 // The schema's tables, columns, indexes, sequences and triggers on the server;
 // in the caller's transaction.
 void CreateServerSchema(Connection &conn);
