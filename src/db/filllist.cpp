@@ -105,11 +105,14 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
     QString failure;
     try {
         const bool withData = rs->FieldCount() > 1;
+        const bool withCode = rs->FieldCount() > 2;
         while (!rs->Eof()) {
             ListEntry entry;
             entry.text = entryText(rs->Value(0));
             if (withData)
                 entry.data = itemData(rs->Value(1));
+            if (withCode)
+                entry.code = entryText(rs->Value(2));
             entries.push_back(std::move(entry));
             rs->MoveNext();
         }

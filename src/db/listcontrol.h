@@ -11,6 +11,7 @@ namespace velmora {
 struct ListEntry {
     QString text;
     qint32 data = 0; // item data: a record id where the list stands for records
+    QString code;    // the entry's pinyin code (拼音码) for type-ahead; empty when it has none
 };
 
 class IListControl {
