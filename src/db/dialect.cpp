@@ -156,7 +156,7 @@ private:
 };
 
 // Every ORDER BY term sorts in pinyin order, keeping its ASC/DESC. A term is
-// wrapped in the sort-key function, so the sort compares precomputed keys; a
+// wrapped in the sort-key function (a stored sort key, NameKey, is left as it is), so the sort compares precomputed keys; a
 // column number, and any term of a compound SELECT (whose ORDER BY must name
 // result columns), gets the collation instead.
 // On the server the columns sort in pinyin order by their own collation; a
@@ -200,7 +200,13 @@ void collateOrderBy(Statement &st, SqlTarget target)
                 if (last > termStart && (st.isWord(last, "ASC") || st.isWord(last, "DESC")))
                     --last;
                 const bool position = last == termStart && st.at(termStart).kind == Token::Number;
-                if (compound || position) {
+                // A stored pinyin sort key already sorts by its bytes, and its
+                // index serves the order only when the term is the bare column.
+                const bool storedKey = st.isWord(last, "NameKey")
+                                       && (last == termStart || (last == termStart + 2 && st.isPunct(termStart + 1, u'.')));
+                if (storedKey) {
+                    // sorts as stored
+                } else if (compound || position) {
                     st.at(last).suffix += collate;
                 } else {
                     st.at(termStart).text.prepend(QLatin1String(kZhSortKey) + u'(');

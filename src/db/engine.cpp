@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "dialect.h"
+#include "namekeys.h"
 #include "pg_backend.h"
 #include "recordset.h"
 #include "sqlcipher_backend.h"
@@ -65,6 +66,30 @@ Transaction::~Transaction()
     }
 }
 
+void Database::RunBeforeCommit()
+{
+    if (!beforeCommit_ || inBeforeCommit_)
+        return;
+    inBeforeCommit_ = true;
+    try {
+        beforeCommit_(*this);
+    } catch (...) {
+        inBeforeCommit_ = false;
+        throw;
+    }
+    inBeforeCommit_ = false;
+}
+
+void Database::RunAfterAutocommit()
+{
+    try {
+        RunBeforeCommit();
+    } catch (const DbError &) {
+        // The statement itself is written; what the work would have added
+        // follows with the next write.
+    }
+}
+
 void Transaction::Commit()
 {
     db_.CommitTrans();
@@ -113,7 +138,10 @@ public:
     long long Execute(const QString &sql, const Params &params) override
     {
         conn_->ensureOpen();
-        return Run(*conn_, TranslateJetSql(sql).sql, params);
+        const long long changed = Run(*conn_, TranslateJetSql(sql).sql, params);
+        if (conn_->transactionDepth == 0)
+            RunAfterAutocommit();
+        return changed;
     }
 
     QStringList TableDefs() override
@@ -167,6 +195,8 @@ public:
             conn_->transactionDepth = 0;
             Fail(ErrorKind::Other, QStringLiteral("事务已因先前的错误而撤销,修改没有保存。"));
         }
+        if (depth == 1)
+            RunBeforeCommit();
         Run(*conn_, depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE velmora_t%1").arg(depth - 1));
         --conn_->transactionDepth;
     }
@@ -307,9 +337,14 @@ bool IsServerLocation(const QString &location)
 
 std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &password, FileUse use)
 {
-    if (IsServerLocation(path))
-        return pg::OpenServerDatabase(path, password, false);
-    return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, false, use), path, password);
+    std::unique_ptr<Database> db =
+        IsServerLocation(path)
+            ? pg::OpenServerDatabase(path, password, false)
+            : std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, false, use), path, password);
+    // A database of the previous version is upgraded here, and every write of
+    // this connection keeps the names' pinyin keys up to date.
+    PrepareNameKeys(*db);
+    return db;
 }
 
 std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password)

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -152,6 +153,22 @@ public:
     // again after it broke off: ask for it again after a ConnectionLost error.
     virtual int ChangeNoticeSocket() const { return -1; }
     virtual bool TakeChangeNotices() { return false; }
+
+    // Work that belongs to every write: it runs before the outermost level of
+    // a transaction commits (inside it) and after a statement that Execute ran
+    // outside one (the schema gives new and renamed names their pinyin keys
+    // this way). It never runs inside itself.
+    void SetBeforeCommit(std::function<void(Database &)> work) { beforeCommit_ = std::move(work); }
+
+protected:
+    // Before a commit (a failure fails the commit), and after a statement
+    // that committed on its own (a failure is left for the next write).
+    void RunBeforeCommit();
+    void RunAfterAutocommit();
+
+private:
+    std::function<void(Database &)> beforeCommit_;
+    bool inBeforeCommit_ = false;
 };
 
 // How a connection shares its file. Every open connection keeps a hold on its

@@ -169,7 +169,9 @@ void createAndIndexAll(Database &db)
     rs->Close();
     batch.flush();
     db.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(cache.toLongLong()));
-    db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(kIndexVersion));
+    // Later versions include the index: the version is only ever raised.
+    if (scalar(db, QStringLiteral("PRAGMA user_version")).toInt() < kIndexVersion)
+        db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(kIndexVersion));
 }
 
 // ---- searching ----

@@ -3,6 +3,7 @@
 #include "fulltext.h"
 #include "jetreader.h"
 #include "schema.h"
+#include "statements.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,9 +73,12 @@ QString keyOf(const QList<JetColumn> &jetColumns, const QStringList &columns)
 QStringList columnsOf(Database &db, const QString &table)
 {
     std::unique_ptr<Recordset> rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 0=1").arg(table), {}, dbReadOnly);
+    // The names' pinyin keys are the program's own: made when the rows are written.
+    const QStringList derived{schema::kNameKey, schema::kNameCode, schema::kCodeFixed};
     QStringList names;
     for (int i = 0; i < rs->FieldCount(); ++i)
-        names << rs->FieldName(i);
+        if (!derived.contains(rs->FieldName(i), Qt::CaseInsensitive))
+            names << rs->FieldName(i);
     return names;
 }
 

@@ -27,7 +27,7 @@ void ListBuffer::Clear()
 
 void ListBuffer::AddItem(const QString &text)
 {
-    entries_.push_back(ListEntry{text, 0});
+    entries_.push_back(ListEntry{text, 0, {}});
     newIndex_ = int(entries_.size()) - 1;
 }
 

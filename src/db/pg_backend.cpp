@@ -35,7 +35,10 @@ public:
     {
         const Translation t = translate(sql, params);
         Result r = run(t, t.sql, params);
-        return QByteArray(PQcmdTuples(r.get())).toLongLong();
+        const long long changed = QByteArray(PQcmdTuples(r.get())).toLongLong();
+        if (conn_->transactionDepth == 0)
+            RunAfterAutocommit();
+        return changed;
     }
 
     QStringList TableDefs() override
@@ -85,6 +88,8 @@ public:
             conn_->transactionDepth = 0;
             fail(ErrorKind::Other, QStringLiteral("事务已因先前的错误而撤销,修改没有保存。"));
         }
+        if (depth == 1)
+            RunBeforeCommit();
         try {
             conn_->exec(depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE velmora_t%1").arg(depth - 1));
         } catch (const DbError &e) {
@@ -314,13 +319,27 @@ std::unique_ptr<Database> OpenServerDatabase(const QString &uri, const QString &
     return std::make_unique<PgDatabase>(std::move(conn));
 }
 
-void CreateServerSchema(Database &db)
+namespace {
+
+Connection &serverConnection(Database &db)
 {
     auto *server = dynamic_cast<PgDatabase *>(&db);
     if (!server)
         fail(ErrorKind::Other, QStringLiteral("不是数据库服务器上的数据库。"));
     server->connection().ensureUsable();
-    CreateServerSchema(server->connection());
+    return server->connection();
+}
+
+} // namespace
+
+void CreateServerSchema(Database &db)
+{
+    CreateServerSchema(serverConnection(db));
+}
+
+void AddServerNameKeys(Database &db)
+{
+    AddServerNameKeys(serverConnection(db));
 }
 
 } // namespace velmora::pg

@@ -14,5 +14,8 @@ std::unique_ptr<Database> OpenServerDatabase(const QString &uri, const QString &
 
 // Makes the program's tables on the server database db is connected to.
 void CreateServerSchema(Database &db);
+// Adds the names' pinyin key columns, their indexes and triggers to a server
+// database made before them (see namekeys.h).
+void AddServerNameKeys(Database &db);
 
 } // namespace velmora::pg

@@ -88,6 +88,7 @@ private:
 // The schema's tables, columns, indexes, sequences and triggers on the server;
 // in the caller's transaction.
 void CreateServerSchema(Connection &conn);
+void AddServerNameKeys(Connection &conn);
 // The column names of the schema, by their lower case.
 const QHash<QString, QString> &SchemaSpellings();
 

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "fulltext.h"
+#include "namekeys.h"
 #include "pg_backend.h"
 
 namespace velmora {
@@ -20,7 +21,7 @@ const QStringList kDataTables = {
 
 const QStringList &IndexStatements()
 {
-    static const QStringList statements = {
+    static const QStringList statements = QStringList{
         QStringLiteral("CREATE INDEX IX_ProductName_Name ON ProductName (ProductName)"),
         QStringLiteral("CREATE INDEX IX_ProductName_CommName ON ProductName (CommName_ID)"),
         QStringLiteral("CREATE INDEX IX_ProductName_Manu ON ProductName (Manu_ID)"),
@@ -36,7 +37,7 @@ const QStringList &IndexStatements()
         QStringLiteral("CREATE INDEX IX_VelmoEName_Name ON VelmoEName (EName)"),
         QStringLiteral("CREATE INDEX IX_DosageStyle_ProForm ON DosageStyle (Pro_ID, 剂型)"),
         QStringLiteral("CREATE INDEX IX_DosageStyle_Form ON DosageStyle (剂型)"),
-    };
+    } + NameKeyIndexStatements();
     return statements;
 }
 
@@ -47,25 +48,26 @@ QStringList schemaStatements()
     QString sections;
     for (const QString &caption : kSectionCaptions)
         sections += QStringLiteral(", %1 TEXT").arg(caption);
+    const QString keys = NameKeyColumnsSql();
 
     return QStringList{
         // AutoNumber keys are never reused, so a deleted id never comes back.
         QStringLiteral("CREATE TABLE ProductName (Pro_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
                        " ProductName TEXT, CommName_ID INTEGER NOT NULL DEFAULT 0,"
-                       " Manu_ID INTEGER NOT NULL DEFAULT 0)"),
+                       " Manu_ID INTEGER NOT NULL DEFAULT 0, %1)").arg(keys),
         QStringLiteral("CREATE TABLE CommonNames (CommName_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " CommonName TEXT)"),
+                       " CommonName TEXT, %1)").arg(keys),
         QStringLiteral("CREATE TABLE Manufacturer (Manu_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " Manufacturer TEXT)"),
+                       " Manufacturer TEXT, %1)").arg(keys),
         QStringLiteral("CREATE TABLE KindsTable (MIMSKind_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " VelmoKinds TEXT, LanguageE INTEGER NOT NULL DEFAULT 0)"),
+                       " VelmoKinds TEXT, LanguageE INTEGER NOT NULL DEFAULT 0, %1)").arg(keys),
         QStringLiteral("CREATE TABLE VelmoKinds (Pro_ID INTEGER, MIMSKind_ID INTEGER)"),
         QStringLiteral("CREATE TABLE AgentCompany (Agen_ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                       " AgentCompany TEXT, 业务代理 TEXT, 地址 TEXT, 电话 TEXT, 传呼 TEXT, 手机 TEXT)"),
+                       " AgentCompany TEXT, 业务代理 TEXT, 地址 TEXT, 电话 TEXT, 传呼 TEXT, 手机 TEXT, %1)").arg(keys),
         QStringLiteral("CREATE TABLE VelAgencies (Pro_ID INTEGER, Agen_ID INTEGER)"),
         QStringLiteral("CREATE TABLE VelmoEName (Pro_ID INTEGER, EName TEXT)"),
-        QStringLiteral("CREATE TABLE DosageStyle (Pro_ID INTEGER, 剂型 TEXT%1)").arg(sections),
-    } + IndexStatements();
+        QStringLiteral("CREATE TABLE DosageStyle (Pro_ID INTEGER, 剂型 TEXT%1, %2)").arg(sections, keys),
+    } + IndexStatements() + NameKeyTriggerStatements();
 }
 
 } // namespace
@@ -85,12 +87,13 @@ void CreateSchema(Database &db)
     Transaction t(db);
     if (db.Kind() == Storage::Server) {
         pg::CreateServerSchema(db);
-        t.Commit();
-        return;
+    } else {
+        for (const QString &sql : schemaStatements())
+            db.Execute(sql);
+        PrepareSectionIndex(db);
+        db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(kNameKeyVersion));
     }
-    for (const QString &sql : schemaStatements())
-        db.Execute(sql);
-    PrepareSectionIndex(db);
+    PrepareNameKeys(db);
     t.Commit();
 }
 

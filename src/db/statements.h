@@ -36,6 +36,11 @@ inline const QString kLanguageE = QStringLiteral("LanguageE");
 inline const QString kAgentCompanyColumn = QStringLiteral("AgentCompany");
 inline const QString kENameColumn = QStringLiteral("EName");
 inline const QString kFormColumn = QStringLiteral("剂型");
+// Beside each Chinese name column (see namekeys.h): the name's pinyin sort key,
+// its pinyin code, and the code a user corrected (Null unless corrected).
+inline const QString kNameKey = QStringLiteral("NameKey");
+inline const QString kNameCode = QStringLiteral("NameCode");
+inline const QString kCodeFixed = QStringLiteral("CodeFixed");
 
 // An agent company's contact columns, in the order of the boxes txtAgecy(0..4).
 inline const QStringList kAgentContactColumns = {QStringLiteral("业务代理"), QStringLiteral("地址"),
@@ -51,20 +56,29 @@ inline const QString kAgentsOfProduct = QStringLiteral(
     " FROM VelAgencies INNER JOIN AgentCompany ON VelAgencies.Agen_ID"
     " = AgentCompany.Agen_ID WHERE (((VelAgencies.Pro_ID)=?));");
 // A product's dosage form names: Pro_ID.
-inline const QString kFormsOfProduct = QStringLiteral("SELECT 剂型 FROM DosageStyle WHERE Pro_ID=? ORDER BY 剂型");
+inline const QString kFormsOfProduct = QStringLiteral("SELECT 剂型 FROM DosageStyle WHERE Pro_ID=? ORDER BY NameKey");
 // One dosage form row of a product, with its section columns: Pro_ID, 剂型.
 inline const QString kFormByName = QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?");
 // A product's English names: Pro_ID.
 inline const QString kENamesOfProduct = QStringLiteral("SELECT EName FROM VelmoEName WHERE Pro_ID=? ORDER BY EName");
-// Every trade name with its id.
-inline const QString kAllProducts = QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName ORDER BY ProductName");
-// Every MIMS kind of one language with its id.
-inline const QString kChineseKinds =
-    QStringLiteral("SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=False ORDER BY VelmoKinds");
-inline const QString kEnglishKinds =
-    QStringLiteral("SELECT VelmoKinds,MIMSKind_ID FROM KindsTable WHERE LanguageE=True ORDER BY VelmoKinds");
-// Every agent company with its id.
-inline const QString kAllAgents = QStringLiteral("SELECT AgentCompany,Agen_ID FROM AgentCompany ORDER BY AgentCompany");
+// Lists of names in pinyin order, each with its id (0 where the list has no
+// item data) and its pinyin code, the corrected one where there is one.
+// Every trade name.
+inline const QString kAllProducts = QStringLiteral(
+    "SELECT ProductName,Pro_ID,coalesce(CodeFixed,NameCode) FROM ProductName ORDER BY NameKey");
+// Every common name and every manufacturer, without item data.
+inline const QString kAllCommonNames = QStringLiteral(
+    "SELECT CommonName,0,coalesce(CodeFixed,NameCode) FROM CommonNames ORDER BY NameKey");
+inline const QString kAllManufacturers = QStringLiteral(
+    "SELECT Manufacturer,0,coalesce(CodeFixed,NameCode) FROM Manufacturer ORDER BY NameKey");
+// Every MIMS kind of one language.
+inline const QString kChineseKinds = QStringLiteral(
+    "SELECT VelmoKinds,MIMSKind_ID,coalesce(CodeFixed,NameCode) FROM KindsTable WHERE LanguageE=False ORDER BY NameKey");
+inline const QString kEnglishKinds = QStringLiteral(
+    "SELECT VelmoKinds,MIMSKind_ID,coalesce(CodeFixed,NameCode) FROM KindsTable WHERE LanguageE=True ORDER BY NameKey");
+// Every agent company.
+inline const QString kAllAgents = QStringLiteral(
+    "SELECT AgentCompany,Agen_ID,coalesce(CodeFixed,NameCode) FROM AgentCompany ORDER BY NameKey");
 // A product's row: Pro_ID.
 inline const QString kProductById = QStringLiteral("SELECT ALL * FROM ProductName WHERE Pro_ID=?");
 

@@ -31,14 +31,18 @@ struct SubjectList {
 
 const SubjectList kSubjectLists[] = {
     {Subject::ProName, schema::kAllProducts, "商品名:"},
-    {Subject::CommName, QStringLiteral("SELECT CommonName,CommName_ID FROM CommonNames ORDER BY CommonName"), "通用名"},
+    {Subject::CommName,
+     QStringLiteral("SELECT CommonName,CommName_ID,coalesce(CodeFixed,NameCode) FROM CommonNames ORDER BY NameKey"),
+     "通用名"},
     {Subject::EName, QStringLiteral("SELECT DISTINCT EName FROM VelmoEName ORDER BY EName"), "英文名"},
     {Subject::MIMS_C, schema::kChineseKinds, "MIMS分类名(中文)"},
     {Subject::MIMS_E, schema::kEnglishKinds, "MIMS分类名(英文)"},
-    {Subject::Manufacturer, QStringLiteral("SELECT Manufacturer,Manu_ID FROM Manufacturer ORDER BY Manufacturer"),
+    {Subject::Manufacturer,
+     QStringLiteral("SELECT Manufacturer,Manu_ID,coalesce(CodeFixed,NameCode) FROM Manufacturer ORDER BY NameKey"),
      "制造商名"},
     {Subject::Agent, schema::kAllAgents, "代理商"},
-    {Subject::VelStyle, QStringLiteral("SELECT DISTINCT 剂型 FROM DosageStyle ORDER BY 剂型"), "剂型"},
+    // Each form once: distinct texts have distinct keys.
+    {Subject::VelStyle, QStringLiteral("SELECT 剂型 FROM DosageStyle GROUP BY NameKey, 剂型 ORDER BY NameKey"), "剂型"},
 };
 
 const SubjectList *findList(Subject subject)

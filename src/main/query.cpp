@@ -1,13 +1,17 @@
 // The query: the text in cboSubject becomes the LIKE pattern of one statement
-// for the selected subject, whose matching products the result tab lists.
+// for the selected subject, whose matching products the result tab lists. A
+// text of Latin letters and digits also finds values by their pinyin code.
 
 #include "main/frmmain.h"
 
+#include "db/codesearch.h"
 #include "db/errorbox.h"
 #include "db/module1.h"
 #include "db/msgbox.h"
 
 #include <QRadioButton>
+
+#include <optional>
 
 namespace velmora {
 
@@ -42,6 +46,25 @@ const QString kByAgent = QStringLiteral(
     " INNER JOIN AgentCompany ON VelAgencies.Agen_ID = AgentCompany.Agen_ID"
     " WHERE (((AgentCompany.AgentCompany) LIKE ?));");
 
+// The subject a tab's query searches by pinyin code; none for English names.
+std::optional<CodeSubject> CodeSubjectOf(int tab, bool chinese)
+{
+    switch (tab) {
+    case kTabVelName:
+        return chinese ? std::optional(CodeSubject::TradeName) : std::nullopt;
+    case kTabCommName:
+        return CodeSubject::CommonName;
+    case kTabMIMS:
+        return chinese ? std::optional(CodeSubject::ChineseKind) : std::nullopt;
+    case kTabManufacturer:
+        return CodeSubject::Manufacturer;
+    case kTabAgency:
+        return CodeSubject::Agent;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void frmMain::cmdQuery_Click()
@@ -71,8 +94,14 @@ void frmMain::cmdQuery_Click()
         default:
             break; // the result tab keeps the last query
         }
-        if (!sql.isEmpty())
+        if (sql.isEmpty()) {
+            // the result tab keeps the last query
+        } else if (const std::optional<CodeSubject> subject = CodeSubjectOf(SubjectTab(), chinese);
+                   subject && IsPinyinCode(text)) {
+            gsQuerySQL = ProductsByCode(*subject, text);
+        } else {
             gsQuerySQL = QuerySql{sql, {text}};
+        }
         SelectSubjectTab(kTabResult);
     });
 }

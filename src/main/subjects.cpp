@@ -71,7 +71,7 @@ const TabRow kTabRows[] = {
     {kTabCommName, false,
      {QStringLiteral("SELECT TOP 1 CommonName,CommName_ID FROM CommonNames WHERE CommName_ID=?"), Bind::CommonName},
      {}, false},
-    {kTabCommName, true, {QStringLiteral("SELECT CommonName FROM CommonNames ORDER BY CommonName")}, {}, false},
+    {kTabCommName, true, {schema::kAllCommonNames}, {}, false},
     // The product's kinds come as stored, without an order.
     {kTabMIMS, false, {kCategoriesOfProduct + kChineseRows, Bind::Product}, {kCategoriesOfProduct + kEnglishRows, Bind::Product},
      false},
@@ -81,7 +81,7 @@ const TabRow kTabRows[] = {
     {kTabManufacturer, false,
      {QStringLiteral("SELECT TOP 1 Manufacturer,Manu_ID FROM Manufacturer WHERE Manu_ID=?"), Bind::Manufacturer}, {},
      false},
-    {kTabManufacturer, true, {QStringLiteral("SELECT Manufacturer FROM Manufacturer ORDER BY Manufacturer")}, {}, false},
+    {kTabManufacturer, true, {schema::kAllManufacturers}, {}, false},
     // The product's agents come as stored, without an order.
     {kTabAgency, false, {schema::kAgentsOfProduct, Bind::Product, Pick::FirstOrNoContacts}, {}, true},
     {kTabAgency, true, {schema::kAllAgents}, {}, false},

@@ -45,6 +45,10 @@ QStringList StoredRows(Database &db, const QString &table)
     for (; !rs->Eof(); rs->MoveNext()) {
         QStringList cells;
         for (int i = 0; i < rs->FieldCount(); ++i) {
+            // The names' pinyin keys are not in the old file.
+            if (QStringList{QStringLiteral("NameKey"), QStringLiteral("NameCode"), QStringLiteral("CodeFixed")}.contains(
+                    rs->FieldName(i)))
+                continue;
             const QVariant v = rs->Value(i);
             if (v.isNull()) {
                 cells << QStringLiteral("\\N");

@@ -4,6 +4,10 @@
 #include "db/schema.h"
 #include "pgserver.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
 namespace velmora::test {
 
 const QString TempDb::kPassword = QStringLiteral("TESTPWD");
@@ -146,6 +150,29 @@ void FailWrites(const TempDb &db, const QString &write, const QString &table, co
                        " CREATE TRIGGER %1 BEFORE %3 ON %4 FOR EACH ROW EXECUTE FUNCTION %1()")
             .arg(name, quoted, write, table),
         db.serverDatabase_);
+}
+
+QString RunPlainShell(const QString &path, const QString &password, const QString &statements)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (shell.isEmpty()) {
+        QTest::qSkip("the sqlcipher shell is not installed", __FILE__, __LINE__);
+        return {};
+    }
+    QProcess p;
+    p.start(shell, {path});
+    if (!p.waitForStarted()) {
+        QTest::qFail("the sqlcipher shell did not start", __FILE__, __LINE__);
+        return {};
+    }
+    // The key goes through standard input, never the command line.
+    p.write(QStringLiteral("PRAGMA key = '%1';\n%2\n").arg(password, statements).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (!err.isEmpty())
+        QTest::qFail(qPrintable(err), __FILE__, __LINE__);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace velmora::test

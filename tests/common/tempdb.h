@@ -75,6 +75,11 @@ void InsertSampleData(Database &db);
 // see it too.
 void FailWrites(const TempDb &db, const QString &write, const QString &table, const QString &message);
 
+// Runs statements on a database file in the plain sqlcipher shell, the key
+// given first on its standard input; returns what it printed, or fails the
+// test when it wrote errors. Empty and skipped when the shell is not installed.
+QString RunPlainShell(const QString &path, const QString &password, const QString &statements);
+
 } // namespace velmora::test
 
 // Tests run on both storages with a data column of this type.

@@ -119,8 +119,8 @@ void TestDialect::selects_data()
         false, QStringLiteral("布洛芬|2"));
     add("top 1 of many", "SELECT TOP 1 ProductName FROM ProductName WHERE Pro_ID>? ORDER BY Pro_ID",
         Params{1}, false, QStringLiteral("芬必得"));
-    add("all star", "SELECT ALL * FROM ProductName WHERE Pro_ID=?", Params{2}, false,
-        QStringLiteral("2|芬必得|2|2"));
+    add("all star", "SELECT ALL * FROM VelmoEName WHERE Pro_ID=?", Params{1}, false,
+        QStringLiteral("1|Amoxil"));
     add("chinese columns", QStringLiteral("SELECT TOP 1 业务代理, 手机 FROM AgentCompany WHERE Agen_ID=?"),
         Params{1}, false, QStringLiteral("王明|13901234567"));
     // Joins of the maintenance lists and the display.

@@ -132,8 +132,10 @@ void TestEngine::fieldsByNameAndPosition()
     TempDb t(storage());
     auto db = t.open();
     auto rs = db->OpenRecordset("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=1");
-    // The hidden row tracking column of an updatable recordset does not show.
-    QCOMPARE(rs->FieldCount(), 7);
+    // The hidden row tracking column of an updatable recordset does not show;
+    // the name's pinyin key columns come last.
+    QCOMPARE(rs->FieldCount(), 10);
+    QCOMPARE(rs->FieldName(9), QStringLiteral("CodeFixed"));
     QCOMPARE(rs->FieldName(2), QStringLiteral("业务代理"));
     QCOMPARE(rs->FieldIndex(QStringLiteral("手机")), 6);
     QCOMPARE(rs->FieldIndex("agentcompany"), 1);
@@ -141,7 +143,7 @@ void TestEngine::fieldsByNameAndPosition()
     QCOMPARE(rs->Fields(QStringLiteral("业务代理")).Value().toString(), QStringLiteral("王明"));
     QCOMPARE(rs->Fields(1).Value().toString(), QStringLiteral("康达医药"));
     QVERIFY_THROWS_EXCEPTION(DbError, rs->Fields(QStringLiteral("没有")));
-    QVERIFY_THROWS_EXCEPTION(DbError, rs->Value(7));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->Value(10));
     rs->MoveNext();
     QVERIFY(rs->Eof());
     QVERIFY_THROWS_EXCEPTION(DbError, rs->Value(0));

@@ -18,7 +18,7 @@ namespace {
 ListBuffer listWithOldEntries()
 {
     ListBuffer list;
-    list.ReplaceAll({{QStringLiteral("旧项目一"), 11}, {QStringLiteral("旧项目二"), 12}});
+    list.ReplaceAll({{QStringLiteral("旧项目一"), 11, {}}, {QStringLiteral("旧项目二"), 12, {}}});
     return list;
 }
 

@@ -26,20 +26,20 @@ void TestSchema::tablesAndColumns_data()
     QTest::addColumn<QStringList>("columns");
 
     QTest::newRow("ProductName") << "ProductName"
-                                 << QStringList{"Pro_ID", "ProductName", "CommName_ID", "Manu_ID"};
-    QTest::newRow("CommonNames") << "CommonNames" << QStringList{"CommName_ID", "CommonName"};
-    QTest::newRow("Manufacturer") << "Manufacturer" << QStringList{"Manu_ID", "Manufacturer"};
-    QTest::newRow("KindsTable") << "KindsTable" << QStringList{"MIMSKind_ID", "VelmoKinds", "LanguageE"};
+                                 << QStringList{"Pro_ID", "ProductName", "CommName_ID", "Manu_ID", "NameKey", "NameCode", "CodeFixed"};
+    QTest::newRow("CommonNames") << "CommonNames" << QStringList{"CommName_ID", "CommonName", "NameKey", "NameCode", "CodeFixed"};
+    QTest::newRow("Manufacturer") << "Manufacturer" << QStringList{"Manu_ID", "Manufacturer", "NameKey", "NameCode", "CodeFixed"};
+    QTest::newRow("KindsTable") << "KindsTable" << QStringList{"MIMSKind_ID", "VelmoKinds", "LanguageE", "NameKey", "NameCode", "CodeFixed"};
     QTest::newRow("VelmoKinds") << "VelmoKinds" << QStringList{"Pro_ID", "MIMSKind_ID"};
     QTest::newRow("AgentCompany") << "AgentCompany"
                                   << QStringList{"Agen_ID", "AgentCompany", "业务代理", "地址", "电话",
-                                                 "传呼", "手机"};
+                                                 "传呼", "手机", "NameKey", "NameCode", "CodeFixed"};
     QTest::newRow("VelAgencies") << "VelAgencies" << QStringList{"Pro_ID", "Agen_ID"};
     QTest::newRow("VelmoEName") << "VelmoEName" << QStringList{"Pro_ID", "EName"};
     QTest::newRow("DosageStyle") << "DosageStyle"
                                  << QStringList{"Pro_ID", "剂型", "成份", "适应症", "用量用法", "禁忌",
                                                 "注意事项", "不良反应", "药物相互作用", "包装", "价格",
-                                                "储藏", "理化特性"};
+                                                "储藏", "理化特性", "NameKey", "NameCode", "CodeFixed"};
 }
 
 void TestSchema::tablesAndColumns()
@@ -114,26 +114,25 @@ void TestSchema::failedCreationLeavesNoTable()
 
 void TestSchema::plainShellReadsTheFile()
 {
-    const QString shell = QStandardPaths::findExecutable("sqlcipher");
-    if (shell.isEmpty())
-        QSKIP("the sqlcipher shell is not installed");
     TempDb tmp;
-    QProcess p;
-    p.start(shell, {tmp.path()});
-    QVERIFY(p.waitForStarted());
-    // The key goes through standard input, never the command line.
-    p.write(QStringLiteral("PRAGMA key = '%1';\n"
-                           "SELECT ProductName FROM ProductName ORDER BY ProductName;\n"
-                           "SELECT 剂型 FROM DosageStyle WHERE Pro_ID = 1 ORDER BY 剂型;\n"
-                           "PRAGMA integrity_check;\n")
-                .arg(TempDb::kPassword)
-                .toUtf8());
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished());
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.isEmpty(), qPrintable(err));
+    const QString out = RunPlainShell(tmp.path(), TempDb::kPassword,
+                                      QStringLiteral("SELECT ProductName FROM ProductName ORDER BY ProductName;\n"
+                                                     "SELECT 剂型 FROM DosageStyle WHERE Pro_ID = 1 ORDER BY 剂型;\n"
+                                                     "SELECT '#' || NameCode FROM ProductName ORDER BY NameKey;\n"
+                                                     "PRAGMA integrity_check;\n"
+                                                     // Another tool's row, without a key.
+                                                     "INSERT INTO ProductName (ProductName) VALUES ('长春新碱');\n"));
+    if (QTest::currentTestFailed() || out.isEmpty())
+        return;
     QVERIFY2(out.contains("芬必得") && out.contains("胶囊") && out.contains("ok"), qPrintable(out));
+    // The pinyin codes are plain columns, in the order of the stored keys.
+    QVERIFY2(out.contains(QStringLiteral("#amx\n#fbd\n#wsscp\n")), qPrintable(out));
+    // The program gives the shell's row its key when it opens the file.
+    auto db = tmp.open();
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT NameCode FROM ProductName WHERE ProductName=?"),
+                                {QStringLiteral("长春新碱")}, dbReadOnly);
+    QVERIFY(!rs->Eof());
+    QCOMPARE(rs->Value(0).toString().size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
