@@ -45,7 +45,7 @@ const QString kKindsOfProduct = QStringLiteral(
 const QString kAgentRowsOfProduct = QStringLiteral(
     "SELECT AgentCompany.* FROM VelAgencies INNER JOIN AgentCompany"
     " ON VelAgencies.Agen_ID = AgentCompany.Agen_ID WHERE VelAgencies.Pro_ID=?");
-const QString kFormRowsOfProduct = QStringLiteral("SELECT * FROM DosageStyle WHERE Pro_ID=? ORDER BY 剂型");
+const QString kFormRowsOfProduct = QStringLiteral("SELECT * FROM DosageStyle WHERE Pro_ID=? ORDER BY NameKey");
 
 void readForms(Database &db, Monograph &m, const QString &form)
 {

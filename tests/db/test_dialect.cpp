@@ -76,6 +76,10 @@ void TestDialect::translation_data()
     QTest::newRow("literals and names untouched")
         << "SELECT [True], T.False FROM T WHERE s='SELECT TOP 1 True ORDER BY x' AND d='DELETE * FROM'"
         << "SELECT [True], T.False FROM T WHERE s='SELECT TOP 1 True ORDER BY x' AND d='DELETE * FROM'";
+    // A stored sort key sorts by its bytes, so its index can serve the order.
+    QTest::newRow("stored sort key left to its index")
+        << "SELECT a FROM T ORDER BY NameKey, T.NameKey DESC, lower(NameKey)"
+        << "SELECT a FROM T ORDER BY NameKey, T.NameKey DESC, " + key + "(lower(NameKey))";
     QTest::newRow("explicit collation kept") << "SELECT a FROM T ORDER BY a COLLATE NOCASE"
                                              << "SELECT a FROM T ORDER BY a COLLATE NOCASE";
     QTest::newRow("subquery") << "SELECT a FROM T WHERE a IN (SELECT TOP 2 b FROM U ORDER BY b) ORDER BY a"
