@@ -3,6 +3,7 @@
 // pinyin code, on both storages where the server takes part.
 
 #include "jetfixture.h"
+#include "pgserver.h"
 #include "tempdb.h"
 #include "db/codesearch.h"
 #include "db/filllist.h"
@@ -10,6 +11,7 @@
 #include "db/module1.h"
 #include "db/namekeys.h"
 #include "db/pinyin.h"
+#include "db/schema.h"
 #include "db/statements.h"
 
 #include <QFile>
@@ -77,6 +79,7 @@ class TestNameKeys : public QObject {
 private slots:
     void upgradesPreviousVersionInPlace();
     void failedUpgradeLeavesFileAsItWas();
+    void upgradesPreviousServerDatabase();
     void rowsWithoutKeysGetThemOnNextWriteAndOpen_data() { backends(); }
     void rowsWithoutKeysGetThemOnNextWriteAndOpen();
     void correctedCodeIsKeptUntilRenamed_data() { backends(); }
@@ -138,6 +141,34 @@ void TestNameKeys::failedUpgradeLeavesFileAsItWas()
     QCOMPARE(RunPlainShell(path, TempDb::kPassword, contents), before);
     auto db = OpenDatabase(path, TempDb::kPassword);
     QCOMPARE(wrongKeys(*db), QStringList());
+}
+
+void TestNameKeys::upgradesPreviousServerDatabase()
+{
+    // A server database of the previous version: the same tables without the keys.
+    PgServer &server = PgServer::instance();
+    const QString name = server.newDatabase();
+    {
+        auto db = CreateDatabase(server.uri(name), QString());
+        CreateSchema(*db);
+        InsertSampleData(*db);
+    }
+    QString downgrade;
+    for (const NameColumn &c : NameColumns())
+        downgrade += QStringLiteral("DROP TRIGGER velmora_renamed ON %1;"
+                                    " ALTER TABLE %1 DROP COLUMN NameKey, DROP COLUMN NameCode, DROP COLUMN CodeFixed;")
+                         .arg(c.table);
+    server.admin(downgrade, name);
+
+    auto db = OpenDatabase(server.uri(name), QString());
+    QCOMPARE(wrongKeys(*db), QStringList());
+    Module1::gDB = std::move(db);
+    QCOMPARE(listed(schema::kAllProducts),
+             (QStringList{QStringLiteral("阿莫仙"), QStringLiteral("芬必得"), QStringLiteral("维生素C片")}));
+    // Renaming on the upgraded database drops the old key at once.
+    server.admin(QStringLiteral("UPDATE ProductName SET ProductName='川贝枇杷膏' WHERE Pro_ID=1"), name);
+    QVERIFY(scalar(*Module1::gDB, QStringLiteral("SELECT NameKey FROM ProductName WHERE Pro_ID=1")).isNull());
+    Module1::gDB.reset();
 }
 
 void TestNameKeys::rowsWithoutKeysGetThemOnNextWriteAndOpen()
