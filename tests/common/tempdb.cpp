@@ -36,11 +36,11 @@ QString serverTemplate(bool withSampleData)
 
 } // namespace
 
-TempDb::TempDb(Storage storage, bool withSampleData) : storage_(storage)
+TempDb::TempDb(Storage storage, bool withSampleData, int filePageSize) : storage_(storage)
 {
     if (storage == Storage::File) {
         path_ = dir_.filePath(QStringLiteral("velmo.mdb"));
-        std::unique_ptr<Database> db = CreateDatabase(path_, kPassword);
+        std::unique_ptr<Database> db = CreateDatabase(path_, kPassword, filePageSize);
         CreateSchema(*db);
         if (withSampleData)
             InsertSampleData(*db);

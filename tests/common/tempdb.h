@@ -32,9 +32,11 @@ public:
     // the tests of the window run a second time so (see tests/CMakeLists.txt);
     // their fixtures write SQL both storages understand, or FailWrites.
     explicit TempDb(bool withSampleData = true);
-    // The same on the given storage: a file as above, or a new database on the
-    // tests' PostgreSQL server (see pgserver.h), opened without a password.
-    explicit TempDb(Storage storage, bool withSampleData = true);
+    // The same on the given storage: a file as above (with pages of
+    // filePageSize: kOldFilePageSize makes a file as earlier versions did), or a
+    // new database on the tests' PostgreSQL server (see pgserver.h), opened
+    // without a password.
+    explicit TempDb(Storage storage, bool withSampleData = true, int filePageSize = kFilePageSize);
     ~TempDb(); // releases Module1 if it was installed there
 
     // A temporary folder (for a server database too).

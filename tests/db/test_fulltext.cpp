@@ -327,11 +327,13 @@ void TestFullText::plainShellWritesReachTheIndex()
     shell.start(QStringLiteral("sqlcipher"), {tmp.path()});
     QVERIFY2(shell.waitForStarted(), "the sqlcipher shell is not installed");
     shell.write(QStringLiteral("PRAGMA key = '%1';\n"
+                               "PRAGMA cipher_page_size = %2;\n"
                                "UPDATE DosageStyle SET 储藏 = '孕妇勿触' WHERE Pro_ID = 3;\n"
                                "DELETE FROM DosageStyle WHERE Pro_ID = 2;\n"
                                "INSERT INTO DosageStyle (Pro_ID, 剂型, 价格) VALUES (1, '颗粒', '孕妇装 Warfarin');\n"
                                "SELECT count(*) FROM SectionIndex_queue;\n")
                     .arg(tmp.password())
+                    .arg(kFilePageSize)
                     .toUtf8());
     shell.closeWriteChannel();
     QVERIFY(shell.waitForFinished(30000));

@@ -123,10 +123,12 @@ void TestSchema::plainShellReadsTheFile()
     QVERIFY(p.waitForStarted());
     // The key goes through standard input, never the command line.
     p.write(QStringLiteral("PRAGMA key = '%1';\n"
+                           "PRAGMA cipher_page_size = %2;\n"
                            "SELECT ProductName FROM ProductName ORDER BY ProductName;\n"
                            "SELECT 剂型 FROM DosageStyle WHERE Pro_ID = 1 ORDER BY 剂型;\n"
                            "PRAGMA integrity_check;\n")
                 .arg(TempDb::kPassword)
+                .arg(kFilePageSize)
                 .toUtf8());
     p.closeWriteChannel();
     QVERIFY(p.waitForFinished());
