@@ -109,7 +109,8 @@ QStringList allRows(Database &db)
 {
     QStringList rows;
     for (const QString &table : db.TableDefs()) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT rowid, * FROM [%1] ORDER BY rowid").arg(table), {}, dbReadOnly);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT rowid, * FROM [%1] ORDER BY rowid").arg(table), {},
+                                   dbReadOnly);
         for (; !rs->Eof(); rs->MoveNext()) {
             QStringList values{table};
             for (int i = 0; i < rs->FieldCount(); ++i)
