@@ -292,20 +292,48 @@ sqlite3 *OpenRaw(const QString &path)
         throw std::runtime_error("cannot open " + file.toStdString());
     }
     sqlite3_key(db, kBenchPassword, int(sizeof kBenchPassword - 1));
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot read " + file.toStdString());
+    // The page size is not in the file: tried as the program does.
+    for (const int pageSize : {kFilePageSize, kOldFilePageSize}) {
+        const std::string pragma = "PRAGMA cipher_page_size = " + std::to_string(pageSize);
+        if (sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return db;
     }
-    return db;
+    sqlite3_close(db);
+    throw std::runtime_error("cannot read " + file.toStdString());
 }
 
-QString CachedCatalogue(int products, double *seconds, double *indexSeconds, Sections sections)
+namespace {
+
+// The cached file of a catalogue; files with the pages of earlier versions keep
+// the names they had then.
+QString cachePath(int products, Sections sections, int pageSize)
 {
     // The generator's version is part of the name: a changed generator makes new files.
-    const QString path = QDir(CacheDir()).filePath(QStringLiteral("cat-%1%2-v%3.mdb")
-                                                       .arg(products)
-                                                       .arg(sections == Sections::Short ? QStringLiteral("-short") : QString())
-                                                       .arg(kGeneratorVersion));
+    return QDir(CacheDir()).filePath(QStringLiteral("cat-%1%2-v%3%4.mdb")
+                                         .arg(products)
+                                         .arg(sections == Sections::Short ? QStringLiteral("-short") : QString())
+                                         .arg(kGeneratorVersion)
+                                         .arg(pageSize == kOldFilePageSize ? QString()
+                                                                           : QStringLiteral("-p%1").arg(pageSize)));
+}
+
+// Writes a current-size copy of a catalogue cached with old pages to part.
+void convert(const QString &old, const QString &part)
+{
+    std::unique_ptr<Database> db = OpenDatabase(old, QString::fromLatin1(kBenchPassword));
+    const QString rows = SectionRowsSignature(*db);
+    db->ExportCopy(part);
+    db = OpenDatabase(part, QString::fromLatin1(kBenchPassword));
+    if (SectionRowsSignature(*db) != rows)
+        RebuildSectionIndex(*db);
+}
+
+} // namespace
+
+QString CachedCatalogue(int products, double *seconds, double *indexSeconds, Sections sections, int pageSize)
+{
+    const QString path = cachePath(products, sections, pageSize);
     if (seconds)
         *seconds = 0;
     if (indexSeconds)
@@ -317,8 +345,23 @@ QString CachedCatalogue(int products, double *seconds, double *indexSeconds, Sec
     // run never leaves a file that looks finished.
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
+    const QString old = cachePath(products, sections, kOldFilePageSize);
+    if (pageSize == kFilePageSize && QFileInfo::exists(old)) {
+        double ms = 0;
+        try {
+            ms = TimeMs([&] { convert(old, part); });
+        } catch (...) {
+            QFile::remove(part);
+            throw;
+        }
+        if (!QFile::rename(part, path))
+            throw std::runtime_error("cannot rename " + part.toStdString());
+        if (seconds)
+            *seconds = ms / 1000.0;
+        return path;
+    }
     const double ms = TimeMs([&] {
-        CreateDatabase(part, QString::fromLatin1(kBenchPassword)).reset();
+        CreateDatabase(part, QString::fromLatin1(kBenchPassword), pageSize).reset();
         {
             std::unique_ptr<Database> db = OpenDatabase(part, QString::fromLatin1(kBenchPassword));
             CreateSchema(*db);

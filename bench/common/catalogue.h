@@ -1,6 +1,8 @@
 #pragma once
 // Large generated catalogues for the benchmarks, cached on disk by size.
 
+#include "db/engine.h"
+
 #include <QString>
 
 #include <sqlite3.h>
@@ -24,12 +26,17 @@ extern const char kBenchPassword[];
 // With Sections::Short every section holds 10 to 40 characters: names and links
 // at full count in a file a fraction of the size (for the largest sizes and
 // for copying into a server).
+// The file has pages of pageSize: kFilePageSize as the program makes files now,
+// or kOldFilePageSize as earlier versions did (those keep the name they were
+// cached under before; a current-size file is converted from one of them when
+// there is one, by the program's own copy, which is quicker than generating).
 enum class Sections { Full, Short };
 QString CachedCatalogue(int products, double *seconds = nullptr, double *indexSeconds = nullptr,
-                        Sections sections = Sections::Full);
+                        Sections sections = Sections::Full, int pageSize = kFilePageSize);
 
-// A plain engine connection to a generated file, keyed with kBenchPassword and
-// without any of the program's functions. Throws std::runtime_error.
+// A plain engine connection to a generated file (of either page size), keyed
+// with kBenchPassword and without any of the program's functions. Throws
+// std::runtime_error.
 sqlite3 *OpenRaw(const QString &path);
 
 // Milliseconds spent in f.

@@ -238,6 +238,9 @@ public:
             // Attached without a key, the copy takes the key of this database.
             Run(*conn_, QStringLiteral("ATTACH DATABASE ? AS velmora_export"), {destPath});
             attached = true;
+            // Before its first page is written: the copy gets the current page
+            // size whatever the file's own, so compaction converts old files.
+            backend::SetPageSize(*conn_, "velmora_export", kFilePageSize);
             // The copy is a new file that is synced, checked and only then swapped in,
             // so it needs no journal; a large cache keeps index building in memory.
             Run(*conn_, QStringLiteral("PRAGMA velmora_export.journal_mode = OFF"));
@@ -288,6 +291,7 @@ public:
     }
 
     Storage Kind() const override { return Storage::File; }
+    int FilePageSize() const override { return conn_->pageSize; }
 
     qint64 LastKey(const QString &table) override
     {
@@ -347,12 +351,12 @@ std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &passw
     return db;
 }
 
-std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password)
+std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password, int pageSize)
 {
     if (IsServerLocation(path))
         return pg::OpenServerDatabase(path, password, true);
-    return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, true, FileUse::Shared), path,
-                                         password);
+    return std::make_unique<SqlDatabase>(backend::OpenConnection(path, password, true, FileUse::Shared, pageSize),
+                                         path, password);
 }
 
 void DisableCoreDumps()

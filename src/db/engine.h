@@ -137,6 +137,8 @@ public:
     virtual QStringList IntegrityCheck() = 0;
     // Encrypts the whole file with a new password, in one transaction.
     virtual void ChangePassword(const QString &newPassword) = 0;
+    // The size of the file's encrypted pages (see kFilePageSize); 0 on a server.
+    virtual int FilePageSize() const { return 0; }
 
     virtual Storage Kind() const = 0;
     // The highest key a table's AutoNumber has handed out (0 when none), and
@@ -178,6 +180,16 @@ private:
 // (DbError(InUse) for them). Compaction and password changes hold the file alone.
 enum class FileUse { Shared, Alone };
 
+// The size of the encrypted pages of a database file. New files and
+// compacted copies get kFilePageSize: larger pages cost less per byte to
+// encrypt and copy (compaction is several times faster than with 1 KB pages)
+// and a lookup still reads only a few of them. Files of earlier versions have
+// kOldFilePageSize; they open as they are and are converted when compacted.
+// The plain sqlcipher shell needs "PRAGMA cipher_page_size = <size>" after the
+// key for a file whose pages are not 1 KB.
+constexpr int kFilePageSize = 8192;
+constexpr int kOldFilePageSize = 1024;
+
 // Opens an existing database file of this program (its application id is
 // checked); never creates one. A server location (IsServerLocation) opens the
 // database the URI names, which must hold the program's tables; its password,
@@ -190,7 +202,10 @@ std::unique_ptr<Database> OpenDatabase(const QString &path, const QString &passw
 // refuses an existing file. On a server location it connects to an existing
 // (empty) database and refuses one that already holds the program's tables.
 // Only the command-line tool and tests create databases.
-std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password);
+// pageSize is kFilePageSize, or kOldFilePageSize for a file as earlier
+// versions made them (tests).
+std::unique_ptr<Database> CreateDatabase(const QString &path, const QString &password,
+                                         int pageSize = kFilePageSize);
 
 // Keeps the process from writing core dumps (and other processes of the same
 // user from reading its memory): the database key is in memory while it runs.

@@ -25,8 +25,8 @@ namespace velmora::backend {
 
 namespace {
 
-// SQLCipher 3 writes the file in whole pages of this size.
-constexpr qint64 kCipherPageSize = 1024;
+// SQLCipher 3 writes the file in whole pages, of 1 KB at least (see kFilePageSize).
+constexpr qint64 kSmallestPageSize = kOldFilePageSize;
 constexpr int kBusyTimeoutMs = 2000;
 
 QString shown(const QString &path)
@@ -230,14 +230,14 @@ void checkFileBeforeOpen(const QString &path)
     if (header.startsWith(QByteArray("SQLite format 3\0", 16)))
         Fail(ErrorKind::NotADatabase,
              QStringLiteral("该文件是未加密的 SQLite 数据库,不是本程序的数据库:%1").arg(shown(path)));
-    if (size % kCipherPageSize != 0)
+    if (size % kSmallestPageSize != 0)
         Fail(ErrorKind::Damaged,
              QStringLiteral("数据库文件已损坏或被截断(文件大小不是完整的页),也可能根本不是本程序的数据库:%1")
                  .arg(shown(path)));
 }
 
-// First read of the file: tells a wrong password from a sound file.
-void probe(sqlite3 *db, const QString &path)
+// A read of the file's first page; the engine's result code.
+int firstRead(sqlite3 *db)
 {
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
@@ -247,6 +247,26 @@ void probe(sqlite3 *db, const QString &path)
             rc = SQLITE_OK;
     }
     sqlite3_finalize(stmt);
+    return rc;
+}
+
+// First read of the file: finds its page size and tells a wrong password from
+// a sound file. A page that does not decrypt reads as "not a database" (the key
+// is only checked then); that is tried again with the page size of earlier
+// versions' files on the same connection, the key already derived. Reading
+// writes nothing, so a failed try leaves the file as it was.
+void probe(Connection &conn, const QString &path)
+{
+    sqlite3 *db = conn.handle();
+    int rc = SQLITE_NOTADB;
+    for (const int pageSize : {kFilePageSize, kOldFilePageSize}) {
+        SetPageSize(conn, "main", pageSize);
+        rc = firstRead(db);
+        if ((rc & 0xFF) != SQLITE_NOTADB) {
+            conn.pageSize = pageSize;
+            break;
+        }
+    }
     switch (rc & 0xFF) {
     case SQLITE_OK:
         return;
@@ -563,6 +583,17 @@ int CreateOwnerOnlyFile(const QString &path, const QString &what)
 #endif
 }
 
+void SetPageSize(Connection &conn, const char *database, int pageSize)
+{
+    // The engine's page follows the cipher page; the pragma reports a failure
+    // only by leaving the size as it was.
+    const QString name = QString::fromLatin1(database);
+    Run(conn, QStringLiteral("PRAGMA %1.cipher_page_size = %2").arg(name).arg(pageSize));
+    Statement check(conn, QStringLiteral("PRAGMA %1.cipher_page_size").arg(name), {});
+    if (!check.step() || sqlite3_column_int(check.get(), 0) != pageSize)
+        Fail(ErrorKind::Other, QStringLiteral("无法设置数据库的页大小(%1 字节)。").arg(pageSize));
+}
+
 QString ReadOnlyCause(const QString &path)
 {
     if (onReadOnlyMount(path))
@@ -573,7 +604,7 @@ QString ReadOnlyCause(const QString &path)
 namespace {
 
 std::shared_ptr<Connection> openOrCreate(const QString &path, const QString &password, bool create, FileUse use,
-                                         bool &made)
+                                         int createPageSize, bool &made)
 {
     if (create) {
         // Made here, readable by its owner only: the engine would make it
@@ -607,9 +638,11 @@ std::shared_ptr<Connection> openOrCreate(const QString &path, const QString &pas
     registerFunctions(*conn);
 
     if (create) {
+        SetPageSize(*conn, "main", createPageSize);
+        conn->pageSize = createPageSize;
         Run(*conn, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
     } else {
-        probe(raw, path);
+        probe(*conn, path);
         // Files compacted by earlier versions lost the id (0); those are told
         // apart by their tables where that matters.
         Statement id(*conn, QStringLiteral("PRAGMA application_id"), {});
@@ -627,15 +660,18 @@ std::shared_ptr<Connection> openOrCreate(const QString &path, const QString &pas
 
 } // namespace
 
-std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &password, bool create, FileUse use)
+std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &password, bool create, FileUse use,
+                                           int createPageSize)
 {
+    if (createPageSize != kFilePageSize && createPageSize != kOldFilePageSize)
+        Fail(ErrorKind::Other, QStringLiteral("不支持的数据库页大小:%1").arg(createPageSize));
     if (password.isEmpty())
         Fail(ErrorKind::WrongPassword, QStringLiteral("没有提供数据库密码,无法打开数据库文件:%1").arg(shown(path)));
     if (create && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
         Fail(ErrorKind::Io, QStringLiteral("文件已经存在,不能在这里新建数据库:%1").arg(shown(path)));
     bool made = false;
     try {
-        return openOrCreate(path, password, create, use, made);
+        return openOrCreate(path, password, create, use, createPageSize, made);
     } catch (...) {
         // A file made here and left unfinished is removed.
         if (made)

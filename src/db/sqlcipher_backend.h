@@ -49,6 +49,7 @@ public:
     void checkHoldsItsFile() const;
 
     int transactionDepth = 0;
+    int pageSize = 0; // the file's cipher page size, found when opening
     UCollator *collator = nullptr; // Simplified Chinese (pinyin) order, see ZhSortKey
 
 private:
@@ -87,9 +88,15 @@ long long Run(Connection &conn, const QString &sql, const Params &params = {});
 // Reads column i of the statement's current row (text as QString, integers as qlonglong).
 QVariant ColumnValue(sqlite3_stmt *stmt, int i);
 
-// Opens (or, with create, makes) an encrypted database file and sets it up.
+// Opens (or, with create, makes with pages of createPageSize, kFilePageSize or
+// kOldFilePageSize) an encrypted database file and sets it up. An existing file
+// is read with either page size.
 std::shared_ptr<Connection> OpenConnection(const QString &path, const QString &password, bool create,
-                                           FileUse use);
+                                           FileUse use, int createPageSize = kFilePageSize);
+
+// Sets the cipher (and so the engine's) page size of a database of the
+// connection ("main" or an attached name) before its first read or write.
+void SetPageSize(Connection &conn, const char *database, int pageSize);
 
 // Throws DbError(Io) saying why a file (what: "数据库文件", "数据库副本") could
 // not be created at path, from the system's error number.

@@ -40,11 +40,11 @@ QString serverTemplate(bool withSampleData)
 
 } // namespace
 
-TempDb::TempDb(Storage storage, bool withSampleData) : storage_(storage)
+TempDb::TempDb(Storage storage, bool withSampleData, int filePageSize) : storage_(storage)
 {
     if (storage == Storage::File) {
         path_ = dir_.filePath(QStringLiteral("velmo.mdb"));
-        std::unique_ptr<Database> db = CreateDatabase(path_, kPassword);
+        std::unique_ptr<Database> db = CreateDatabase(path_, kPassword, filePageSize);
         CreateSchema(*db);
         if (withSampleData)
             InsertSampleData(*db);
@@ -152,11 +152,11 @@ void FailWrites(const TempDb &db, const QString &write, const QString &table, co
         db.serverDatabase_);
 }
 
-QString RunPlainShell(const QString &path, const QString &password, const QString &statements)
+QString RunPlainShell(const QString &path, const QString &password, const QString &statements, int pageSize)
 {
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
     if (shell.isEmpty()) {
-        QTest::qSkip("the sqlcipher shell is not installed", __FILE__, __LINE__);
+        QTest::qFail("the sqlcipher shell is not installed", __FILE__, __LINE__);
         return {};
     }
     QProcess p;
@@ -166,7 +166,11 @@ QString RunPlainShell(const QString &path, const QString &password, const QStrin
         return {};
     }
     // The key goes through standard input, never the command line.
-    p.write(QStringLiteral("PRAGMA key = '%1';\n%2\n").arg(password, statements).toUtf8());
+    p.write(QStringLiteral("PRAGMA key = '%1';\nPRAGMA cipher_page_size = %2;\n%3\n")
+                .arg(password)
+                .arg(pageSize)
+                .arg(statements)
+                .toUtf8());
     p.closeWriteChannel();
     p.waitForFinished();
     const QString err = QString::fromUtf8(p.readAllStandardError());

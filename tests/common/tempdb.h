@@ -32,9 +32,11 @@ public:
     // the tests of the window run a second time so (see tests/CMakeLists.txt);
     // their fixtures write SQL both storages understand, or FailWrites.
     explicit TempDb(bool withSampleData = true);
-    // The same on the given storage: a file as above, or a new database on the
-    // tests' PostgreSQL server (see pgserver.h), opened without a password.
-    explicit TempDb(Storage storage, bool withSampleData = true);
+    // The same on the given storage: a file as above (with pages of
+    // filePageSize: kOldFilePageSize makes a file as earlier versions did), or a
+    // new database on the tests' PostgreSQL server (see pgserver.h), opened
+    // without a password.
+    explicit TempDb(Storage storage, bool withSampleData = true, int filePageSize = kFilePageSize);
     ~TempDb(); // releases Module1 if it was installed there
 
     // A temporary folder (for a server database too).
@@ -76,9 +78,11 @@ void InsertSampleData(Database &db);
 void FailWrites(const TempDb &db, const QString &write, const QString &table, const QString &message);
 
 // Runs statements on a database file in the plain sqlcipher shell, the key
-// given first on its standard input; returns what it printed, or fails the
-// test when it wrote errors. Empty and skipped when the shell is not installed.
-QString RunPlainShell(const QString &path, const QString &password, const QString &statements);
+// and the file's page size given first on its standard input; returns what it
+// printed, or fails the test when it wrote errors or is not installed (then
+// it returns an empty text).
+QString RunPlainShell(const QString &path, const QString &password, const QString &statements,
+                      int pageSize = kFilePageSize);
 
 } // namespace velmora::test
 

@@ -2,6 +2,7 @@
 
 #include "db/compact.h"
 #include "db/filllist.h"
+#include "db/fulltext.h"
 #include "db/module1.h"
 #include "tempdb.h"
 
@@ -103,6 +104,23 @@ QStringList productNames(Database &db)
     return names;
 }
 
+// Every row of every table with its rowid, one line per row.
+QStringList allRows(Database &db)
+{
+    QStringList rows;
+    for (const QString &table : db.TableDefs()) {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT rowid, * FROM [%1] ORDER BY rowid").arg(table), {},
+                                   dbReadOnly);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList values{table};
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                values << (rs->Value(i).isNull() ? QStringLiteral("<null>") : rs->Value(i).toString());
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestCompact : public QObject {
@@ -111,6 +129,7 @@ class TestCompact : public QObject {
 private slots:
     void compactsAndKeepsBackup();
     void secondCompactionReplacesBackup();
+    void convertsAFileOfEarlierPageSize();
     void failureLeavesDatabaseInPlace_data();
     void failureLeavesDatabaseInPlace();
     void killedRunLeavesACompleteDatabase_data();
@@ -169,6 +188,36 @@ void TestCompact::secondCompactionReplacesBackup()
     QCOMPARE(contents(bak), beforeSecond);
     QVERIFY(!QFile::exists(bak + ".old"));
     QCOMPARE(tmp.scalar("SELECT COUNT(*) FROM CommonNames").toInt(), 3);
+}
+
+// A file with the 1 KB pages of earlier versions comes out of compaction with
+// the current page size and the same rows, ids and search index.
+void TestCompact::convertsAFileOfEarlierPageSize()
+{
+    TempDb tmp(Storage::File, true, kOldFilePageSize);
+    const SearchQuery query{QStringLiteral("阿莫西林"), -1};
+    QStringList rowsBefore;
+    {
+        auto db = tmp.open();
+        PrepareSectionIndex(*db);
+        QCOMPARE(FullTextSearch(*db).Count(query), 1);
+        rowsBefore = allRows(*db);
+    }
+    tmp.install();
+    QCOMPARE(Module1::gDB->FilePageSize(), kOldFilePageSize);
+
+    const CompactResult r = CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password());
+
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(Module1::gDB->FilePageSize(), kFilePageSize);
+    QCOMPARE(allRows(*Module1::gDB), rowsBefore);
+    QCOMPARE(FullTextSearch(*Module1::gDB).Count(query), 1);
+    QVERIFY(Module1::gDB->IntegrityCheck().isEmpty());
+    QCOMPARE(OpenDatabase(tmp.dir() + "/velmo.bak", tmp.password())->FilePageSize(), kOldFilePageSize);
+    // The converted file is compacted again like any other.
+    Module1::gDB->Execute("INSERT INTO ProductName (ProductName) VALUES (?)", {"新药"});
+    QVERIFY(CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password()).ok);
+    QCOMPARE(productNames(*Module1::gDB).last(), QStringLiteral("新药"));
 }
 
 void TestCompact::failureLeavesDatabaseInPlace_data()

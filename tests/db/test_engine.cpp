@@ -20,14 +20,21 @@ using namespace velmora::test;
 
 namespace {
 
-// Runs statements in the stock sqlcipher shell, the key passed on stdin.
-QString sqlcipherShell(const QString &file, const QString &password, const QString &statements)
+// Runs statements in the stock sqlcipher shell on a file with pages of
+// pageSize, the key passed on stdin.
+QString sqlcipherShell(const QString &file, const QString &password, const QString &statements,
+                       int pageSize = kFilePageSize)
 {
     QProcess shell;
     shell.start(QStringLiteral("sqlcipher"), {file});
     if (!shell.waitForStarted())
         return QStringLiteral("<sqlcipher did not start>");
-    shell.write(QStringLiteral("PRAGMA key='%1';\n%2\n").arg(password, statements).toUtf8());
+    // The page size is not in the file: the shell is told it after the key.
+    shell.write(QStringLiteral("PRAGMA key='%1';\nPRAGMA cipher_page_size = %2;\n%3\n")
+                    .arg(password)
+                    .arg(pageSize)
+                    .arg(statements)
+                    .toUtf8());
     shell.closeWriteChannel();
     shell.waitForFinished();
     return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
@@ -40,6 +47,12 @@ QStringList column(Database &db, const QString &sql, const Params &params = {})
     for (; !rs->Eof(); rs->MoveNext())
         values << rs->Value(0).toString();
     return values;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -94,6 +107,8 @@ private slots:
     void openFailures_data();
     void openFailures();
     void openNeverCreatesAFile();
+    void filesOfEitherPageSize_data();
+    void filesOfEitherPageSize();
     void fileInUse();
     void createRefusesAnExistingFile_data() { backends(); }
     void createRefusesAnExistingFile();
@@ -429,7 +444,7 @@ void TestEngine::openFailures()
         if (file == BadFile::Truncated)
             QVERIFY(QFile::resize(path, QFileInfo(path).size() - 700));
         if (file == BadFile::TruncatedAtPage)
-            QVERIFY(QFile::resize(path, 4096));
+            QVERIFY(QFile::resize(path, kFilePageSize));
         break;
     }
     case BadFile::PlainSqlite: {
@@ -473,6 +488,53 @@ void TestEngine::openFailures()
     // The file is left as it was (an empty file is not turned into a database).
     QCOMPARE(QFileInfo(path).size(), sizeBefore);
     QCOMPARE(QFileInfo::exists(path), file != BadFile::Missing);
+}
+
+void TestEngine::filesOfEitherPageSize_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("current pages") << kFilePageSize;
+    QTest::newRow("1 KB pages of earlier versions") << kOldFilePageSize;
+}
+
+// Files of either page size open, read, write and change their password; a
+// wrong password is told as such, and trying it (with both sizes) writes nothing.
+void TestEngine::filesOfEitherPageSize()
+{
+    QFETCH(int, pageSize);
+    TempDb t(Storage::File, true, pageSize);
+    const QString newPassword = QStringLiteral("New-Pw-7");
+    const QStringList names{QStringLiteral("阿莫仙"), QStringLiteral("芬必得"), QStringLiteral("维生素C片")};
+    const auto wrongPassword = [&](const QString &password) {
+        const QByteArray before = fileBytes(t.path());
+        try {
+            OpenDatabase(t.path(), password);
+            QFAIL("opened with a wrong password");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), ErrorKind::WrongPassword);
+            QVERIFY2(e.description().contains(QStringLiteral("密码不正确")), qPrintable(e.description()));
+        }
+        QCOMPARE(fileBytes(t.path()), before);
+    };
+    wrongPassword(QStringLiteral("wrong"));
+    {
+        const QByteArray before = fileBytes(t.path());
+        auto db = t.open();
+        QCOMPARE(db->FilePageSize(), pageSize);
+        QCOMPARE(column(*db, "SELECT ProductName FROM ProductName ORDER BY Pro_ID"), names);
+        QCOMPARE(fileBytes(t.path()), before);
+        db->Execute("INSERT INTO ProductName (ProductName) VALUES (?)", {QStringLiteral("新药")});
+        db->ChangePassword(newPassword);
+        db->Execute("UPDATE ProductName SET ProductName = ? WHERE Pro_ID = 4", {QStringLiteral("新药片")});
+    }
+    wrongPassword(t.password());
+    auto db = OpenDatabase(t.path(), newPassword);
+    QCOMPARE(db->FilePageSize(), pageSize);
+    QCOMPARE(column(*db, "SELECT ProductName FROM ProductName ORDER BY Pro_ID"), names + QStringList{"新药片"});
+    QVERIFY(db->IntegrityCheck().isEmpty());
+    db->Close();
+    // The stock shell reads it when told the page size after the key.
+    QCOMPARE(sqlcipherShell(t.path(), newPassword, "SELECT count(*) FROM ProductName;", pageSize), QStringLiteral("4"));
 }
 
 void TestEngine::openNeverCreatesAFile()
@@ -529,6 +591,7 @@ void TestEngine::exportCopyKeepsDataKeyAndAutoNumbers()
         QVERIFY(db->IsOpen());
     }
     auto db = OpenDatabase(copy, t.password());
+    QCOMPARE(db->FilePageSize(), kFilePageSize);
     QCOMPARE(column(*db, "SELECT ProductName FROM ProductName ORDER BY Pro_ID"),
              (QStringList{QStringLiteral("阿莫仙"), QStringLiteral("芬必得"), QStringLiteral("维生素C片")}));
     QCOMPARE(db->TableDefs(), OpenDatabase(t.path(), t.password())->TableDefs());

@@ -321,22 +321,15 @@ void TestFullText::plainShellWritesReachTheIndex()
         InsertCorpus(*db);
         FullTextSearch(*db).Count({QStringLiteral("孕妇"), -1});
     }
-    // The standard sqlcipher shell, with none of the program's code: the key
-    // goes in on standard input, not the command line.
-    QProcess shell;
-    shell.start(QStringLiteral("sqlcipher"), {tmp.path()});
-    QVERIFY2(shell.waitForStarted(), "the sqlcipher shell is not installed");
-    shell.write(QStringLiteral("PRAGMA key = '%1';\n"
-                               "UPDATE DosageStyle SET 储藏 = '孕妇勿触' WHERE Pro_ID = 3;\n"
-                               "DELETE FROM DosageStyle WHERE Pro_ID = 2;\n"
-                               "INSERT INTO DosageStyle (Pro_ID, 剂型, 价格) VALUES (1, '颗粒', '孕妇装 Warfarin');\n"
-                               "SELECT count(*) FROM SectionIndex_queue;\n")
-                    .arg(tmp.password())
-                    .toUtf8());
-    shell.closeWriteChannel();
-    QVERIFY(shell.waitForFinished(30000));
-    QCOMPARE(shell.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed().split(u'\n').last(), QStringLiteral("3"));
+    // The standard sqlcipher shell, with none of the program's code.
+    const QString out = RunPlainShell(tmp.path(), tmp.password(),
+                                      QStringLiteral("UPDATE DosageStyle SET 储藏 = '孕妇勿触' WHERE Pro_ID = 3;\n"
+                                                     "DELETE FROM DosageStyle WHERE Pro_ID = 2;\n"
+                                                     "INSERT INTO DosageStyle (Pro_ID, 剂型, 价格) VALUES (1, '颗粒', '孕妇装 Warfarin');\n"
+                                                     "SELECT count(*) FROM SectionIndex_queue;\n"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(out.trimmed().split(u'\n').last(), QStringLiteral("3"));
 
     auto db = tmp.open();
     VERIFY_LIKE_SCAN(*db);

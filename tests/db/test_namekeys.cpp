@@ -129,7 +129,7 @@ void TestNameKeys::failedUpgradeLeavesFileAsItWas()
         "PRAGMA user_version; SELECT name, sql FROM sqlite_master ORDER BY name;"
         " SELECT * FROM ProductName; SELECT * FROM CommonNames; SELECT * FROM Manufacturer;"
         " SELECT * FROM KindsTable; SELECT * FROM AgentCompany; SELECT * FROM DosageStyle;");
-    const QString before = RunPlainShell(path, TempDb::kPassword, contents);
+    const QString before = RunPlainShell(path, TempDb::kPassword, contents, kOldFilePageSize);
     if (before.isEmpty())
         return;
     QVERIFY(before.startsWith(QStringLiteral("1\n")));
@@ -138,7 +138,7 @@ void TestNameKeys::failedUpgradeLeavesFileAsItWas()
         FileSizeLimit limit(rlim_t(QFileInfo(path).size()));
         QVERIFY_THROWS_EXCEPTION(DbError, OpenDatabase(path, TempDb::kPassword));
     }
-    QCOMPARE(RunPlainShell(path, TempDb::kPassword, contents), before);
+    QCOMPARE(RunPlainShell(path, TempDb::kPassword, contents, kOldFilePageSize), before);
     auto db = OpenDatabase(path, TempDb::kPassword);
     QCOMPARE(wrongKeys(*db), QStringList());
 }

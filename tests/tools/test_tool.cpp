@@ -3,6 +3,7 @@
 #include "db/engine.h"
 #include "db/schema.h"
 #include "pdftext.h"
+#include "tempdb.h"
 #include "toolrun.h"
 
 #include <QDir>
@@ -34,6 +35,7 @@ private slots:
     void failuresChangeNoFile_data();
     void failuresChangeNoFile();
     void wrongPasswordIsReportedWithoutPassword();
+    void compactKeepsDataAndBackup_data();
     void compactKeepsDataAndBackup();
     void checkReportsDamage();
     void passwordSources_data();
@@ -370,11 +372,27 @@ void TestTool::wrongPasswordIsReportedWithoutPassword()
     QCOMPARE(RunTool({QStringLiteral("check"), file}).out, QStringLiteral("ok\n"));
 }
 
+void TestTool::compactKeepsDataAndBackup_data()
+{
+    QTest::addColumn<bool>("oldPages");
+    QTest::newRow("made by create") << false;
+    // 1 KB pages, as earlier versions made files: converted by the compaction.
+    QTest::newRow("1 KB pages") << true;
+}
+
 void TestTool::compactKeepsDataAndBackup()
 {
+    QFETCH(bool, oldPages);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("velmo.mdb"));
-    QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+    if (oldPages) {
+        auto db = CreateDatabase(file, kPassword, kOldFilePageSize);
+        CreateSchema(*db);
+        InsertSampleData(*db);
+    } else {
+        QCOMPARE(RunTool({QStringLiteral("create"), QStringLiteral("--demo"), file}).code, 0);
+        QCOMPARE(OpenDatabase(file, kPassword)->FilePageSize(), kFilePageSize);
+    }
     const QString listing = QStringLiteral("SELECT ProductName,Pro_ID,CommName_ID,Manu_ID FROM ProductName ORDER BY Pro_ID");
     const QString forms = QStringLiteral("SELECT Pro_ID,剂型,成份,理化特性 FROM DosageStyle ORDER BY Pro_ID,剂型");
     const QString productsBefore = RunTool({QStringLiteral("sql"), file, listing}).out;
@@ -391,6 +409,7 @@ void TestTool::compactKeepsDataAndBackup()
     QCOMPARE(RunTool({QStringLiteral("sql"), file, listing}).out, productsBefore);
     QCOMPARE(RunTool({QStringLiteral("sql"), file, forms}).out, formsBefore);
     QCOMPARE(RunTool({QStringLiteral("check"), file}).out, QStringLiteral("ok\n"));
+    QCOMPARE(OpenDatabase(file, kPassword)->FilePageSize(), kFilePageSize);
 }
 
 void TestTool::checkReportsDamage()
