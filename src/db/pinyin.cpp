@@ -1,14 +1,12 @@
 #include "pinyin.h"
 
 #include "likematch.h"
-
-#include <QHash>
-#include <QStringList>
+#include "pinyintable.h"
 
 #include <unicode/ucol.h>
-#include <unicode/utrans.h>
 
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -34,66 +32,24 @@ char latinOf(char32_t c)
     return ((f >= U'a' && f <= U'z') || (f >= U'0' && f <= U'9')) ? char(f) : 0;
 }
 
-// Lower-case ASCII syllable from ICU's toned pinyin: marks dropped, ü as v.
-QString plainSyllable(const QString &toned)
-{
-    QString out;
-    const QString nfd = toned.normalized(QString::NormalizationForm_D);
-    for (int i = 0; i < nfd.size(); ++i) {
-        const QChar ch = nfd.at(i);
-        if (ch == u'u' && i + 1 < nfd.size() && nfd.at(i + 1).unicode() == 0x0308) {
-            out += u'v';
-            continue;
-        }
-        const char l = latinOf(ch.unicode());
-        if (l >= 'a')
-            out += QLatin1Char(l);
-    }
-    return out;
-}
-
-class Readers {
+// The Chinese collator for ties; its const calls are thread-safe.
+class Collator {
 public:
-    Readers()
+    Collator()
     {
         UErrorCode status = U_ZERO_ERROR;
-        const UChar id[] = u"Han-Latin";
-        trans_.reset(utrans_openU(id, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &status));
-        if (U_FAILURE(status))
-            trans_.reset();
-        status = U_ZERO_ERROR;
         coll_.reset(ucol_open("zh_CN", &status));
         if (U_FAILURE(status))
             coll_.reset();
     }
 
-    // The syllable of one Chinese character on its own; empty when ICU has none.
-    QString syllable(char32_t c)
-    {
-        const auto found = cache_.constFind(c);
-        if (found != cache_.constEnd())
-            return *found;
-        QString result;
-        if (trans_) {
-            UChar buf[32];
-            const QString one = QString::fromUcs4(&c, 1);
-            int32_t len = int32_t(one.size());
-            int32_t limit = len;
-            std::copy(one.utf16(), one.utf16() + len, buf);
-            UErrorCode status = U_ZERO_ERROR;
-            utrans_transUChars(trans_.get(), buf, &len, 32, 0, &limit, &status);
-            if (U_SUCCESS(status))
-                result = plainSyllable(QString::fromUtf16(reinterpret_cast<const char16_t *>(buf), len));
-        }
-        cache_.insert(c, result);
-        return result;
-    }
-
-    void appendCollationKey(const QString &text, QByteArray &key) const
+    void appendKey(const QString &text, QByteArray &key) const
     {
         if (!coll_)
             return;
-        const auto *u = reinterpret_cast<const UChar *>(text.utf16());
+        // constData, not utf16(): that one may write a terminating zero into
+        // the caller's string, which another thread may be reading.
+        const auto *u = reinterpret_cast<const UChar *>(text.constData());
         const int start = key.size();
         key.resize(start + 64);
         int len = ucol_getSortKey(coll_.get(), u, int32_t(text.size()), reinterpret_cast<uint8_t *>(key.data() + start), 64);
@@ -105,62 +61,127 @@ public:
     }
 
 private:
-    struct CloseTrans { void operator()(UTransliterator *t) const { utrans_close(t); } };
-    struct CloseColl { void operator()(UCollator *c) const { ucol_close(c); } };
-    std::unique_ptr<UTransliterator, CloseTrans> trans_;
-    std::unique_ptr<UCollator, CloseColl> coll_;
-    QHash<char32_t, QString> cache_;
+    struct Close {
+        void operator()(UCollator *c) const { ucol_close(c); }
+    };
+    std::unique_ptr<UCollator, Close> coll_;
 };
 
-Readers &readers()
+const Collator &collator()
 {
-    static Readers r;
-    return r;
+    static const Collator c;
+    return c;
+}
+
+using Syllable = PinyinTable::Syllable;
+
+// The syllables of a run of Chinese characters, one per character (kNone for
+// one without a reading). The run is cut into the fewest pieces, a piece being
+// a phrase of the table or one character; among cuts as short, the longer
+// piece comes first. Phrases read as listed, single characters as usual.
+// scripts/pinyin/make-phrase-table.py cuts the same way to choose the phrases.
+void readRun(const PinyinTable &table, QStringView run, std::vector<Syllable> &out)
+{
+    const int n = int(run.size());
+    // pieces[i]: fewest pieces covering [i, n); step[i]: length of the first.
+    thread_local std::vector<int> pieces, step;
+    pieces.assign(n + 1, 0);
+    step.assign(n + 1, 1);
+    for (int i = n - 1; i >= 0; --i) {
+        if (run.at(i).isLowSurrogate()) {
+            pieces[i] = pieces[i + 1];
+            continue;
+        }
+        const int unit = run.at(i).isHighSurrogate() && i + 1 < n ? 2 : 1;
+        pieces[i] = pieces[i + unit] + 1;
+        step[i] = unit;
+        for (int len = std::min(table.longestPhraseFrom(run.at(i).unicode()), n - i); len > unit; --len) {
+            if (pieces[i + len] + 1 < pieces[i] && table.phrase(run.mid(i, len))) {
+                pieces[i] = pieces[i + len] + 1;
+                step[i] = len;
+            }
+        }
+    }
+    for (int i = 0; i < n; i += step[i]) {
+        const int unit = run.at(i).isHighSurrogate() && i + 1 < n ? 2 : 1;
+        if (step[i] == unit) {
+            out.push_back(table.syllableOf(unit == 2 ? QChar::surrogateToUcs4(run.at(i), run.at(i + 1)) : run.at(i).unicode()));
+            continue;
+        }
+        const Syllable *listed = table.phrase(run.mid(i, step[i]));
+        for (int k = i; k < i + step[i]; ++k)
+            if (!run.at(k).isLowSurrogate())
+                out.push_back(*listed++);
+    }
 }
 
 } // namespace
 
 NameReading ReadName(const QString &text)
 {
-    Readers &r = readers();
+    const PinyinTable &table = PinyinTable::instance();
     NameReading out;
-    QStringList words;
-    QString latinRun;
-    const auto endRun = [&] {
-        if (!latinRun.isEmpty())
-            words << latinRun;
-        latinRun.clear();
+    thread_local std::vector<Syllable> syllables;
+    bool inWord = false; // the last thing written to the reading is a Latin run
+    const auto startWord = [&out] {
+        if (!out.reading.isEmpty())
+            out.reading += u' ';
     };
-    for (const char32_t c : text.toUcs4()) {
+    out.sortKey.reserve(text.size() * 8 + 64);
+    const int n = int(text.size());
+    for (int i = 0; i < n;) {
+        const char32_t c = text.at(i).isHighSurrogate() && i + 1 < n
+            ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        const int units = c >= 0x10000 ? 2 : 1;
         if (isHan(c)) {
-            endRun();
-            const QString s = r.syllable(c);
-            if (s.isEmpty()) {
-                // A character without a known reading sorts after every reading.
-                out.sortKey += char(kHan);
-                out.sortKey += '\x7f';
-                out.sortKey += QString::fromUcs4(&c, 1).toUtf8();
-                continue;
+            int end = i + units;
+            while (end < n) {
+                const char32_t d = text.at(end).isHighSurrogate() && end + 1 < n
+                    ? QChar::surrogateToUcs4(text.at(end), text.at(end + 1)) : text.at(end).unicode();
+                if (!isHan(d))
+                    break;
+                end += d >= 0x10000 ? 2 : 1;
             }
-            words << s;
-            out.code += s.at(0);
-            out.sortKey += char(kHan);
-            out.sortKey += s.toLatin1();
-        } else if (const char l = latinOf(c)) {
-            latinRun += QLatin1Char(l);
+            syllables.clear();
+            readRun(table, QStringView(text).mid(i, end - i), syllables);
+            int at = i;
+            for (const Syllable s : syllables) {
+                const int width = text.at(at).isHighSurrogate() && at + 1 < end ? 2 : 1;
+                out.sortKey += char(kHan);
+                if (s == PinyinTable::kNone) {
+                    // A character without a known reading sorts after every reading.
+                    out.sortKey += '\x7f';
+                    out.sortKey += text.mid(at, width).toUtf8();
+                } else {
+                    const QByteArray &letters = table.text(s);
+                    startWord();
+                    out.reading += QLatin1String(letters);
+                    out.code += QLatin1Char(letters.at(0));
+                    out.sortKey += letters;
+                }
+                at += width;
+            }
+            inWord = false;
+            i = end;
+            continue;
+        }
+        if (const char l = latinOf(c)) {
+            if (!inWord)
+                startWord();
+            inWord = true;
+            out.reading += QLatin1Char(l);
             out.code += QLatin1Char(l);
             out.sortKey += char(kLatin);
             out.sortKey += l;
         } else {
-            endRun();
+            inWord = false;
             out.sortKey += char(kOther);
-            out.sortKey += QString::fromUcs4(&c, 1).toUtf8();
+            out.sortKey += text.mid(i, units).toUtf8();
         }
+        i += units;
     }
-    endRun();
-    out.reading = words.join(u' ');
     out.sortKey += char(kEnd);
-    r.appendCollationKey(text, out.sortKey);
+    collator().appendKey(text, out.sortKey);
     out.sortKey += text.toUtf8();
     return out;
 }
