@@ -17,6 +17,21 @@ int FindText(const std::vector<ListEntry> &entries, const QString &text)
     return -1;
 }
 
+int FindTypeAhead(const std::vector<ListEntry> &entries, const QString &typed)
+{
+    QString prefix = typed;
+    while (!prefix.isEmpty() && prefix.front().isSpace())
+        prefix.remove(0, 1);
+    if (prefix.isEmpty())
+        return -1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ListEntry &e = entries[i];
+        if (e.text.startsWith(prefix, Qt::CaseInsensitive) || e.code.startsWith(prefix, Qt::CaseInsensitive))
+            return int(i);
+    }
+    return -1;
+}
+
 void ListBuffer::Clear()
 {
     entries_.clear();

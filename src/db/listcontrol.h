@@ -4,11 +4,14 @@
 // Indexes are 0-based; ListIndex -1 means nothing selected.
 
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace velmora {
 
 struct ListEntry {
+    ListEntry(QString t = {}, qint32 d = 0, QString c = {}) : text(std::move(t)), data(d), code(std::move(c)) {}
+
     QString text;
     qint32 data = 0; // item data: a record id where the list stands for records
     QString code;    // the entry's pinyin code (拼音码) for type-ahead; empty when it has none
@@ -47,6 +50,11 @@ public:
 
 // FindExact over a list's entries.
 int FindText(const std::vector<ListEntry> &entries, const QString &text);
+
+// Type-ahead: the first entry whose text or pinyin code begins with typed
+// (letter case ignored, leading spaces of typed too); -1 when none or when
+// nothing was typed.
+int FindTypeAhead(const std::vector<ListEntry> &entries, const QString &typed);
 
 // A list without a widget, for tests of code that fills or reads lists;
 // SetListIndex counts its calls where a widget would run its click handler.

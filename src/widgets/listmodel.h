@@ -23,8 +23,13 @@ public:
     void setText(int row, const QString &text);
     void setEntryData(int row, qint32 data) { entries_.at(size_t(row)).data = data; }
 
+    // The entry type-ahead points at: shown highlighted, not selected; -1 for none.
+    int hint() const { return hint_; }
+    void setHint(int row);
+
 private:
     std::vector<ListEntry> entries_;
+    int hint_ = -1;
 };
 
 } // namespace velmora

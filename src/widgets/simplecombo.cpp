@@ -69,11 +69,39 @@ SimpleCombo::SimpleCombo(QWidget *parent)
         if (onDblClick_)
             onDblClick_();
     });
-    // Typing leaves nothing selected.
-    connect(edit_, &QLineEdit::textEdited, this, [this](const QString &) {
-        const QSignalBlocker block(view_->selectionModel());
-        view_->selectionModel()->clear();
+    // Typing leaves nothing selected, and points type-ahead at an entry.
+    connect(edit_, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        {
+            const QSignalBlocker block(view_->selectionModel());
+            view_->selectionModel()->clear();
+        }
+        typeAhead(typed);
     });
+    edit_->installEventFilter(this);
+}
+
+void SimpleCombo::typeAhead(const QString &typed)
+{
+    const int row = FindTypeAhead(model_->entries(), typed);
+    model_->setHint(row);
+    if (row < 0)
+        return;
+    // The list's current row follows (no selection), so keys in the list go on from there.
+    const QModelIndex idx = model_->index(row);
+    view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    view_->scrollTo(idx, QAbstractItemView::PositionAtTop);
+}
+
+bool SimpleCombo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edit_ && event->type() == QEvent::KeyPress && model_->hint() >= 0) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+            pick(model_->hint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SimpleCombo::pick(int row)
@@ -91,6 +119,7 @@ int SimpleCombo::ListIndex() const
 
 void SimpleCombo::showIndex(int i)
 {
+    model_->setHint(-1);
     showSelectedRow(view_, model_, i);
     if (i >= 0 && i < ListCount())
         edit_->setText(List(i));

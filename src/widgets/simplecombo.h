@@ -1,7 +1,9 @@
 #pragma once
 // A "simple" combo: an edit field with its list always open below it.
 // Picking an entry puts its text into the edit field and runs the click
-// handler; typing in the field leaves nothing selected.
+// handler; typing in the field leaves nothing selected, and brings the first
+// entry whose text or pinyin code begins with the typed text to the top of the
+// list, highlighted but not selected (type-ahead); Down then picks it.
 
 #include "widgets/listcontrols.h"
 #include <QWidget>
@@ -24,14 +26,18 @@ public:
     void ReplaceAll(std::vector<ListEntry> entries) override;
 
     void setOnDblClick(ClickHandler h) { onDblClick_ = std::move(h); }
+    // The entry type-ahead points at, -1 for none.
+    int TypeAheadIndex() const { return model_->hint(); }
     QLineEdit *edit() const { return edit_; }
     QListView *view() const { return view_; }
 
 protected:
     void showIndex(int i) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void pick(int row);
+    void typeAhead(const QString &typed);
 
     QLineEdit *edit_;
     QListView *view_;

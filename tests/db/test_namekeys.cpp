@@ -110,6 +110,8 @@ void TestNameKeys::upgradesPreviousVersionInPlace()
     std::sort(byKey.begin(), byKey.end(),
               [](const QString &a, const QString &b) { return ReadName(a).sortKey < ReadName(b).sortKey; });
     QCOMPARE(names, byKey);
+    QVERIFY(names.contains(QStringLiteral("重组人胰岛素")));
+    QVERIFY(ReadName(QStringLiteral("重组人胰岛素")).code.startsWith(QLatin1Char('c')));
     Module1::gDB.reset();
 
     // Opening again changes nothing.
@@ -278,7 +280,9 @@ void TestNameKeys::productsByCode_data()
         {"agent", CodeSubject::Agent, "kd", {"阿莫仙"}},
         // A value spelled in Latin letters is found as LIKE finds it, and by prefix.
         {"latin name", CodeSubject::TradeName, "Vitamin", {"VITAMIN", "vitamin b"}},
-        {"in pinyin order", CodeSubject::TradeName, "c", {"草珊瑚含片", "川贝枇杷膏"}},
+        {"in pinyin order, polyphones by phrase", CodeSubject::TradeName, "c",
+         {"草珊瑚含片", "长春新碱", "重组人胰岛素", "川贝枇杷膏"}},
+        {"polyphone read by phrase", CodeSubject::TradeName, "czr", {"重组人胰岛素"}},
     };
     for (const Storage storage : {Storage::File, Storage::Server})
         for (const auto &c : cases)
@@ -295,7 +299,7 @@ void TestNameKeys::productsByCode()
 
     TempDb tmp(storage);
     tmp.install();
-    for (const char *name : {"川贝枇杷膏", "vitamin b", "VITAMIN", "草珊瑚含片"})
+    for (const char *name : {"川贝枇杷膏", "vitamin b", "重组人胰岛素", "VITAMIN", "长春新碱", "草珊瑚含片"})
         Module1::gDB->Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {QString::fromUtf8(name)});
     QVERIFY(IsPinyinCode(text));
     const QuerySql q = ProductsByCode(subject, text);

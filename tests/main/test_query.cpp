@@ -38,6 +38,8 @@ private slots:
     void resultTabKeepsTheLastQuery();
     void invalidPatternIsReportedAtEveryFill();
     void pickingAResultMakesItCurrent();
+    void queryByPinyinCode_data();
+    void queryByPinyinCode();
 };
 
 void TestQuery::queryPerSubject_data()
@@ -199,6 +201,51 @@ void TestQuery::pickingAResultMakesItCurrent()
     QCOMPARE(w.txtProName->text(), QStringLiteral("药品129"));
     QCOMPARE(w.txtManufacturer->text(), QStringLiteral("中美史克"));
     QCOMPARE(f.msgs.count(), 0);
+}
+
+void TestQuery::queryByPinyinCode_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found"); // in list order
+    QTest::newRow("trade name") << 1 << false << "amx" << QStringList{"阿莫仙"};
+    QTest::newRow("capitals") << 1 << false << "AMX" << QStringList{"阿莫仙"};
+    QTest::newRow("Latin letters of a name stay") << 1 << false << "wsscp" << QStringList{"维生素C片"};
+    QTest::newRow("polyphones, in pinyin order") << 1 << false << "c" << QStringList{"长春新碱", "重组人胰岛素"};
+    QTest::newRow("code of a longer name") << 1 << false << "czry" << QStringList{"重组人胰岛素"};
+    QTest::newRow("common name") << 2 << false << "amxl" << QStringList{"阿莫仙"};
+    QTest::newRow("Chinese category") << 3 << false << "kss" << QStringList{"阿莫仙"};
+    QTest::newRow("manufacturer") << 4 << false << "zmsk" << QStringList{"芬必得"};
+    QTest::newRow("agent, in pinyin order") << 5 << false << "kd" << QStringList{"阿莫仙", "芬必得"};
+    QTest::newRow("no code begins so") << 1 << false << "zz" << QStringList{};
+    QTest::newRow("English names keep LIKE") << 1 << true << "amx" << QStringList{};
+    QTest::newRow("English categories keep LIKE") << 3 << true << "anti" << QStringList{};
+    QTest::newRow("a wildcard keeps LIKE") << 1 << false << "amx*" << QStringList{};
+}
+
+// A query text of Latin letters and digits without wildcards also finds the
+// values whose 拼音码 begins with it, in pinyin order.
+void TestQuery::queryByPinyinCode()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, english);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+
+    MainFixture f;
+    f.db.execute(QStringLiteral("INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)"),
+                 {5, QStringLiteral("重组人胰岛素")});
+    f.db.execute(QStringLiteral("INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)"),
+                 {6, QStringLiteral("长春新碱")});
+    f.db.execute(QStringLiteral("INSERT INTO VelAgencies (Pro_ID, Agen_ID) VALUES (?, ?)"), {2, 1});
+    frmMain &w = *f.w;
+    runQuery(w, tab, english, text);
+
+    QCOMPARE(w.SubjectTab(), int(kTabResult));
+    QCOMPARE(Entries(*w.cboSubject), found);
+    QCOMPARE(f.msgs.count(), 0);
+    QCOMPARE(Module1::glProID, 1); // the query changes no current product
 }
 
 QTEST_MAIN(TestQuery)

@@ -2,6 +2,7 @@
 // the editing panels of the 代理商 and 其它 tabs.
 
 #include "mainfixture.h"
+#include "typing.h"
 
 #include <QtTest>
 
@@ -26,6 +27,8 @@ private slots:
     void unreadableProductShowsNothingOfTheProductBefore_data();
     void unreadableProductShowsNothingOfTheProductBefore();
     void unreadableListLeavesNoEntriesOfTheTabBefore();
+    void typeAheadPointsAtAnEntryInBothModes_data();
+    void typeAheadPointsAtAnEntryInBothModes();
 };
 
 void TestSubjects::tabListsPerModeAndLanguage_data()
@@ -359,6 +362,59 @@ void TestSubjects::unreadableListLeavesNoEntriesOfTheTabBefore()
     QCOMPARE(Entries(*w.cboSubject), QStringList{});
     for (QLineEdit *box : w.txtAgecy)
         QCOMPARE(box->text(), QString());
+}
+
+void TestSubjects::typeAheadPointsAtAnEntryInBothModes_data()
+{
+    QTest::addColumn<bool>("query");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pointed");    // empty: none
+    QTest::addColumn<QStringList>("found"); // query mode: what the query then finds
+    QTest::newRow("trade names by code") << false << 1 << "fbd" << "芬必得" << QStringList{};
+    QTest::newRow("trade names by text") << false << 1 << "维生" << "维生素C片" << QStringList{};
+    QTest::newRow("query mode, trade names") << true << 1 << "wss" << "维生素C片" << QStringList{"维生素C片"};
+    QTest::newRow("query mode, common names") << true << 2 << "amx" << "阿莫西林" << QStringList{"阿莫仙"};
+    QTest::newRow("query mode, manufacturers") << true << 4 << "zm" << "中美史克" << QStringList{"芬必得"};
+    QTest::newRow("query mode, agents") << true << 5 << "yh" << "远华代理" << QStringList{"芬必得"};
+    QTest::newRow("query mode, typed text is no code") << true << 2 << "阿莫" << "阿莫西林" << QStringList{};
+    QTest::newRow("nothing begins so") << true << 1 << "xyz" << "" << QStringList{};
+}
+
+// Typing in the value list points at the first entry whose text or 拼音码
+// begins with it, in either mode, and changes nothing else: no entry is
+// selected, the current product stays, and the commands read the typed text.
+void TestSubjects::typeAheadPointsAtAnEntryInBothModes()
+{
+    QFETCH(bool, query);
+    QFETCH(int, tab);
+    QFETCH(QString, typed);
+    QFETCH(QString, pointed);
+    QFETCH(QStringList, found);
+    MainFixture f;
+    frmMain &w = *f.w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.optAction[query ? 1 : 0]->setChecked(true);
+    w.SelectSubjectTab(tab);
+    const QString shown = w.txtProName->text();
+    w.cboSubject->edit()->setFocus();
+    w.cboSubject->edit()->selectAll();
+    TypeText(w.cboSubject->edit(), typed);
+
+    const int at = w.cboSubject->TypeAheadIndex();
+    QCOMPARE(at < 0 ? QString() : w.cboSubject->List(at), pointed);
+    QCOMPARE(w.cboSubject->ListIndex(), -1);
+    QCOMPARE(w.cboSubject->Text(), typed);
+    QCOMPARE(Module1::glProID, 1);
+    QCOMPARE(w.txtProName->text(), shown);
+    QCOMPARE(f.msgs.count(), 0);
+    if (query) {
+        // The query reads what was typed, not the entry pointed at.
+        w.cmdQuery->click();
+        QCOMPARE(w.SubjectTab(), int(kTabResult));
+        QCOMPARE(Entries(*w.cboSubject), found);
+    }
 }
 
 QTEST_MAIN(TestSubjects)

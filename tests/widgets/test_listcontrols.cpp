@@ -6,6 +6,8 @@
 #include "widgets/listcontrols.h"
 #include "widgets/simplecombo.h"
 
+#include "typing.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -16,6 +18,7 @@
 #include <memory>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
 
@@ -78,6 +81,9 @@ private slots:
     void typingSelectsNothing_data();
     void typingSelectsNothing();
     void userPickRunsClickHandler();
+    void typeAheadPointsWithoutSelecting_data();
+    void typeAheadPointsWithoutSelecting();
+    void downPicksTheTypeAheadEntry();
 };
 
 void TestListControls::keepsTheContract_data()
@@ -256,6 +262,106 @@ void TestListControls::userPickRunsClickHandler()
     QTest::keyClick(&box, Qt::Key_Down); // a keyboard pick in the closed drop-down
     QCOMPARE(comboClicks, 1);
     QCOMPARE(list.ListIndex(), 0);
+}
+
+
+namespace {
+
+// A list in pinyin order with codes, long enough to scroll.
+std::vector<ListEntry> drugList()
+{
+    std::vector<ListEntry> rows = {
+        {QStringLiteral("Aspirin"), 1, {}},
+        {QStringLiteral("阿莫西林"), 2, QStringLiteral("amxl")},
+        {QStringLiteral("阿奇霉素"), 3, QStringLiteral("aqms")},
+    };
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({QStringLiteral("青霉素%1").arg(i, 2, 10, QLatin1Char('0')), 10 + i, QStringLiteral("qms%1").arg(i)});
+    rows.push_back({QStringLiteral("头孢克洛"), 90, QStringLiteral("tbkl")});
+    rows.push_back({QStringLiteral("头孢拉定"), 91, QStringLiteral("tbld")});
+    rows.push_back({QStringLiteral("维生素B12"), 92, QStringLiteral("wssb12")});
+    return rows;
+}
+
+} // namespace
+
+void TestListControls::typeAheadPointsWithoutSelecting_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected"); // the entry pointed at; empty for none
+    QTest::newRow("code") << "amxl" << "阿莫西林";
+    QTest::newRow("code prefix, first in list order") << "tb" << "头孢克洛";
+    QTest::newRow("code in capitals") << "TBL" << "头孢拉定";
+    QTest::newRow("code with digits") << "wssb1" << "维生素B12";
+    QTest::newRow("text") << "阿奇" << "阿奇霉素";
+    QTest::newRow("text, letter case ignored") << "asp" << "Aspirin";
+    QTest::newRow("a letter: text or code, whichever comes first") << "a" << "Aspirin";
+    QTest::newRow("leading space") << " 头孢拉" << "头孢拉定";
+    QTest::newRow("no entry") << "zz" << "";
+    QTest::newRow("wildcard is no prefix") << "头*" << "";
+}
+
+// Typing in the edit field brings the first entry whose text or 拼音码 begins
+// with the typed text into view, highlighted; nothing gets selected, no click
+// runs, and the typed text stays what the commands read.
+void TestListControls::typeAheadPointsWithoutSelecting()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    SimpleCombo combo;
+    combo.resize(200, 150);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    combo.ReplaceAll(drugList());
+    combo.SetListIndex(0);
+    int clicks = 0;
+    combo.setOnClick([&] { ++clicks; });
+    combo.edit()->setFocus();
+    combo.edit()->selectAll();
+    TypeText(combo.edit(), typed);
+
+    QCOMPARE(combo.Text(), typed);
+    QCOMPARE(combo.ListIndex(), -1);
+    QCOMPARE(clicks, 0);
+    const int row = combo.TypeAheadIndex();
+    QCOMPARE(row < 0 ? QString() : combo.List(row), expected);
+    if (row < 0)
+        return;
+    const QModelIndex idx = combo.model()->index(row);
+    QVERIFY(combo.view()->viewport()->rect().contains(combo.view()->visualRect(idx)));
+    QVERIFY(idx.data(Qt::BackgroundRole).isValid());
+    QVERIFY(!combo.model()->index(row == 0 ? 1 : 0).data(Qt::BackgroundRole).isValid());
+}
+
+// Down in the edit field picks the entry type-ahead points at; emptying the
+// field, or a new fill, points at none.
+void TestListControls::downPicksTheTypeAheadEntry()
+{
+    SimpleCombo combo;
+    combo.resize(200, 150);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    combo.ReplaceAll(drugList());
+    int clicks = 0;
+    combo.setOnClick([&] { ++clicks; });
+    combo.edit()->setFocus();
+    QTest::keyClicks(combo.edit(), "tbl");
+    QTest::keyClick(combo.edit(), Qt::Key_Down);
+    QCOMPARE(clicks, 1);
+    QCOMPARE(combo.Text(), QStringLiteral("头孢拉定"));
+    QCOMPARE(combo.ItemData(combo.ListIndex()), 91);
+    QCOMPARE(combo.TypeAheadIndex(), -1);
+
+    combo.edit()->selectAll();
+    QTest::keyClicks(combo.edit(), "q");
+    QCOMPARE(combo.List(combo.TypeAheadIndex()), QStringLiteral("青霉素00"));
+    QTest::keyClick(combo.edit(), Qt::Key_Backspace);
+    QCOMPARE(combo.TypeAheadIndex(), -1);
+    QTest::keyClick(combo.edit(), Qt::Key_Down); // nothing pointed at: no pick
+    QCOMPARE(clicks, 1);
+    QTest::keyClicks(combo.edit(), "q");
+    combo.ReplaceAll(drugList());
+    QCOMPARE(combo.TypeAheadIndex(), -1);
 }
 
 QTEST_MAIN(TestListControls)
