@@ -49,6 +49,11 @@ void frmMain::cmdCompress_Click()
     RunCommand(CompressDatabase);
 }
 
+void frmMain::mnuNameCode_Click()
+{
+    RunCommand(CorrectCode);
+}
+
 bool frmMain::ChineseNames() const
 {
     return optLanguage[0]->isChecked();

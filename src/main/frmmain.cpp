@@ -10,6 +10,7 @@
 #include "main/printactions.h"
 #include "widgets/accessiblecombo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -152,6 +153,11 @@ void frmMain::createControls()
     for (QWidget *part : {static_cast<QWidget *>(cboSubject), static_cast<QWidget *>(cboSubject->edit()),
                           static_cast<QWidget *>(cboSubject->view())})
         part->setAccessibleName(QStringLiteral("值列表"));
+    // A name whose reading is still wrong gets its 拼音码 corrected from the list's context menu.
+    mnuNameCode = new QAction(QStringLiteral("更正拼音码(&P)…"), this);
+    mnuNameCode->setObjectName(QStringLiteral("mnuNameCode"));
+    cboSubject->view()->addAction(mnuNameCode);
+    cboSubject->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     picAgency = new QWidget(this);
     picAgency->setObjectName(QStringLiteral("picAgency"));
@@ -268,6 +274,7 @@ void frmMain::connectHandlers()
     };
     for (const auto &[button, handler] : commands)
         connect(button, &QPushButton::clicked, this, [this, h = handler] { (this->*h)(); });
+    connect(mnuNameCode, &QAction::triggered, this, [this] { mnuNameCode_Click(); });
 }
 
 int frmMain::SubjectTab() const

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -93,6 +94,7 @@ public:
     QPushButton *cmdAbout;
     QPushButton *cmdHelp;
     QPushButton *cmdSearch;
+    QAction *mnuNameCode; // 更正拼音码…, in the context menu of cboSubject's list
 
     // ---- list adapters ----
     std::unique_ptr<ComboList> cboVelTypeList;
@@ -185,6 +187,7 @@ public:
     void cmdCompress_Click();
     void cmdAbout_Click();
     void cmdHelp_Click();
+    void mnuNameCode_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

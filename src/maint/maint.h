@@ -12,5 +12,6 @@ void UpdateRecord(EditView &f);     // 修改 / 保存: the selected value, agen
 void DeleteRecord(EditView &f);     // 删除: the selected entry, or the whole product
 void ClearDatabase(EditView &f);    // 清空: every row of the nine data tables, after asking
 void CompressDatabase(EditView &f); // 压缩: compacts the file in place, keeping a backup
+void CorrectCode(EditView &f);      // 更正拼音码: the pinyin code of the selected name (see namecode.h)
 
 } // namespace velmora
