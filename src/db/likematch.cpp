@@ -3,6 +3,7 @@
 #include "utf8.h"
 
 #include <QChar>
+#include <QList>
 
 #include <algorithm>
 
@@ -275,6 +276,34 @@ bool LikePattern::matches(const QString &value) const
 {
     const QByteArray utf8 = value.toUtf8();
     return matches(utf8.constData(), int(utf8.size()));
+}
+
+namespace {
+
+// A character no other character folds to, nor a wildcard: it matches only itself.
+bool matchesOnlyItself(char32_t c)
+{
+    return (c >= U'0' && c <= U'9') || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF)
+        || (c >= 0x20000 && c <= 0x3134F);
+}
+
+} // namespace
+
+std::optional<PrefixRange> LiteralPrefixRange(const QString &pattern)
+{
+    std::u32string prefix;
+    for (const char32_t c : pattern.toUcs4()) {
+        if (!matchesOnlyItself(c))
+            break;
+        prefix += c;
+    }
+    if (prefix.empty())
+        return std::nullopt;
+    PrefixRange range;
+    range.low = QString::fromUcs4(prefix.data(), qsizetype(prefix.size()));
+    prefix.back() += 1; // still a valid code point: none of the blocks ends at a surrogate
+    range.high = QString::fromUcs4(prefix.data(), qsizetype(prefix.size()));
+    return range;
 }
 
 } // namespace velmora

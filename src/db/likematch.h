@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -49,5 +50,16 @@ private:
 
 // Case folding of one code point, as the matcher compares characters.
 char32_t FoldCase(char32_t c);
+
+// The values a pattern can match all begin with its leading characters when
+// those match only themselves (Chinese characters and ASCII digits): such a
+// pattern gets the range [low, high) of code-point (UTF-8 byte) order that
+// holds them, so a condition on it beside the LIKE lets an index find the rows.
+// Nothing for a pattern that begins otherwise (a letter, which case folding
+// pairs with others, or a wildcard).
+struct PrefixRange {
+    QString low, high;
+};
+std::optional<PrefixRange> LiteralPrefixRange(const QString &pattern);
 
 } // namespace velmora

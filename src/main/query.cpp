@@ -6,6 +6,7 @@
 
 #include "db/codesearch.h"
 #include "db/errorbox.h"
+#include "db/likematch.h"
 #include "db/module1.h"
 #include "db/msgbox.h"
 
@@ -65,6 +66,24 @@ std::optional<CodeSubject> CodeSubjectOf(int tab, bool chinese)
     }
 }
 
+// The query of a statement for the text. On a file, a pattern that begins
+// with characters matching only themselves also gets their range on the
+// searched column, which its index serves: 阿莫* reads the few names that
+// begin with 阿莫 instead of every name (the LIKE alone needs the program's
+// matcher on every row). The range holds every value the LIKE matches.
+QuerySql LikeQuery(QString sql, const QString &column, const QString &text)
+{
+    QuerySql query{sql, {text}};
+    const std::optional<PrefixRange> range = LiteralPrefixRange(text);
+    if (!range || !gDB || gDB->Kind() != Storage::File)
+        return query;
+    if (query.sql.endsWith(QLatin1Char(';')))
+        query.sql.chop(1);
+    query.sql += QStringLiteral(" AND (%1 >= ? AND %1 < ?)").arg(column);
+    query.params << range->low << range->high;
+    return query;
+}
+
 } // namespace
 
 void frmMain::cmdQuery_Click()
@@ -74,22 +93,27 @@ void frmMain::cmdQuery_Click()
         if (text.isEmpty())
             return;
         const bool chinese = optLanguage[0]->isChecked();
-        QString sql;
+        QString sql, column; // the statement and the column its LIKE searches
         switch (SubjectTab()) {
         case kTabVelName:
             sql = chinese ? kByTradeName : kByEnglishName;
+            column = chinese ? QStringLiteral("ProductName") : QStringLiteral("VelmoEName.EName");
             break;
         case kTabCommName:
             sql = kByCommonName;
+            column = QStringLiteral("CommonNames.CommonName");
             break;
         case kTabMIMS:
             sql = kByCategory.arg(chinese ? QStringLiteral("False") : QStringLiteral("True"));
+            column = QStringLiteral("KindsTable.VelmoKinds");
             break;
         case kTabManufacturer:
             sql = kByManufacturer;
+            column = QStringLiteral("Manufacturer.Manufacturer");
             break;
         case kTabAgency:
             sql = kByAgent;
+            column = QStringLiteral("AgentCompany.AgentCompany");
             break;
         default:
             break; // the result tab keeps the last query
@@ -100,7 +124,7 @@ void frmMain::cmdQuery_Click()
                    subject && IsPinyinCode(text)) {
             gsQuerySQL = ProductsByCode(*subject, text);
         } else {
-            gsQuerySQL = QuerySql{sql, {text}};
+            gsQuerySQL = LikeQuery(sql, column, text);
         }
         SelectSubjectTab(kTabResult);
     });

@@ -17,6 +17,8 @@ private slots:
     void initTestCase();
     void rules_data();
     void rules();
+    void prefixRanges_data();
+    void prefixRanges();
     void inQueries_data() { backends(); }
     void inQueries();
     void invalidPatternInAQueryIsAnSqlError_data() { backends(); }
@@ -136,6 +138,11 @@ void TestLike::rules()
     }
     QVERIFY2(compiled, qPrintable(error));
     QCOMPARE(p.matches(value), expected == QLatin1String("yes"));
+    // A value the pattern matches lies in the pattern's prefix range, if it has one.
+    if (const auto range = LiteralPrefixRange(pattern); range && p.matches(value)) {
+        QVERIFY(value.toUtf8() >= range->low.toUtf8());
+        QVERIFY(value.toUtf8() < range->high.toUtf8());
+    }
     // The file's matcher and the server's regular expression agree.
     for (auto &db : conns_) {
         auto rs = db->OpenRecordset("SELECT ? LIKE ?", {value, pattern}, dbReadOnly);
@@ -189,6 +196,36 @@ void TestLike::invalidPatternInAQueryIsAnSqlError()
     // The connection goes on working.
     auto rs = db->OpenRecordset("SELECT count(*) FROM ProductName WHERE ProductName LIKE ?", {"*"}, dbReadOnly);
     QCOMPARE(rs->Value(0).toInt(), 3);
+}
+
+void TestLike::prefixRanges_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("low"); // empty: no range
+    QTest::addColumn<QString>("high");
+    QTest::newRow("Chinese prefix") << "阿莫*" << "阿莫" << "阿莬";
+    QTest::newRow("whole value") << "阿莫仙" << "阿莫仙" << "阿莫仚";
+    QTest::newRow("digits") << "12*" << "12" << "13";
+    QTest::newRow("up to a letter") << "维生素C*" << "维生素" << "维生紡";
+    QTest::newRow("up to a wildcard") << "头?孢*" << "头" << "夵";
+    QTest::newRow("a letter first") << "abc*" << "" << "";
+    QTest::newRow("a wildcard first") << "*西林*" << "" << "";
+    QTest::newRow("a set first") << "[阿]*" << "" << "";
+    QTest::newRow("full-width digit") << "１*" << "" << "";
+}
+
+// Which patterns get a range for the index, and which range.
+void TestLike::prefixRanges()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    const auto range = LiteralPrefixRange(pattern);
+    QCOMPARE(range.has_value(), !low.isEmpty());
+    if (range) {
+        QCOMPARE(range->low, low);
+        QCOMPARE(range->high, high);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLike)
