@@ -621,7 +621,9 @@ std::shared_ptr<Connection> openOrCreate(const QString &path, const QString &pas
     const int holdFd = takeFileHold(path, use);
     sqlite3 *raw = nullptr;
     // Without SQLITE_OPEN_CREATE a missing file is never made.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection is only ever used by one thread at a time: no engine mutex
+    // around every call (a tenth of the time of filling a long list).
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto conn = std::make_shared<Connection>(raw, path, holdFd);
     if (rc != SQLITE_OK) {
         if ((rc & 0xFF) == SQLITE_CANTOPEN)
