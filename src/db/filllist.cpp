@@ -100,20 +100,16 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
     }
 
     // From here on the list is replaced, with whatever rows were read before a failure.
-    std::vector<ListEntry> entries;
+    ListRows rows;
     bool failed = false;
     QString failure;
     try {
         const bool withData = rs->FieldCount() > 1;
         const bool withCode = rs->FieldCount() > 2;
         while (!rs->Eof()) {
-            ListEntry entry;
-            entry.text = entryText(rs->Value(0));
-            if (withData)
-                entry.data = itemData(rs->Value(1));
-            if (withCode)
-                entry.code = entryText(rs->Value(2));
-            entries.push_back(std::move(entry));
+            const QString text = entryText(rs->Value(0));
+            const qint32 data = withData ? itemData(rs->Value(1)) : 0;
+            rows.append(text, data, withCode ? entryText(rs->Value(2)) : QString());
             rs->MoveNext();
         }
     } catch (const DbError &e) {
@@ -121,7 +117,7 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
         failure = e.description();
     }
     CloseQuietly(rs);
-    list.ReplaceAll(std::move(entries));
+    list.ReplaceRows(std::move(rows));
     if (failed)
         MsgBox(failure, vbExclamation);
     return true;

@@ -4,6 +4,7 @@
 // Indexes are 0-based; ListIndex -1 means nothing selected.
 
 #include <QString>
+#include <QStringView>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,37 @@ struct ListEntry {
     QString text;
     qint32 data = 0; // item data: a record id where the list stands for records
     QString code;    // the entry's pinyin code (拼音码) for type-ahead; empty when it has none
+};
+
+// A list's entries held compactly: every text and code in one buffer, a small
+// record per entry. A list of a million names takes tens of megabytes instead
+// of hundreds, fills with one allocation per growth step, and empties at once.
+// Views it hands out are valid until the next change.
+class ListRows {
+public:
+    ListRows() = default;
+    explicit ListRows(const std::vector<ListEntry> &entries);
+
+    void append(QStringView text, qint32 data = 0, QStringView code = {});
+    int size() const { return int(rows_.size()); }
+    bool empty() const { return rows_.empty(); }
+
+    QStringView text(int i) const;
+    QStringView code(int i) const;
+    qint32 data(int i) const { return rows_[std::size_t(i)].data; }
+    void setData(int i, qint32 data) { rows_[std::size_t(i)].data = data; }
+    void setText(int i, QStringView text);
+    void remove(int i);
+
+private:
+    struct Row {
+        qsizetype at;     // the text's first character in chars_; the code follows it
+        qint32 textLength;
+        qint32 codeLength;
+        qint32 data;
+    };
+    QString chars_;
+    std::vector<Row> rows_;
 };
 
 class IListControl {
@@ -40,7 +72,8 @@ public:
     virtual void SetText(const QString &text) = 0;
 
     // Replaces all entries in one step (one model reset); nothing selected afterwards.
-    virtual void ReplaceAll(std::vector<ListEntry> entries) = 0;
+    virtual void ReplaceRows(ListRows rows) = 0;
+    void ReplaceAll(const std::vector<ListEntry> &entries) { ReplaceRows(ListRows(entries)); }
 
     // Index of the first entry whose text equals text exactly (letter case
     // counts), -1 when none. Compares the entries in place, without copying
@@ -49,12 +82,12 @@ public:
 };
 
 // FindExact over a list's entries.
-int FindText(const std::vector<ListEntry> &entries, const QString &text);
+int FindText(const ListRows &rows, const QString &text);
 
 // Type-ahead: the first entry whose text or pinyin code begins with typed
 // (letter case ignored, leading spaces of typed too); -1 when none or when
 // nothing was typed.
-int FindTypeAhead(const std::vector<ListEntry> &entries, const QString &typed);
+int FindTypeAhead(const ListRows &rows, const QString &typed);
 
 // A list without a widget, for tests of code that fills or reads lists;
 // SetListIndex counts its calls where a widget would run its click handler.
@@ -67,20 +100,21 @@ public:
     void SetItemData(int index, qint32 data) override;
     QString List(int index) const override;
     void SetList(int index, const QString &text) override;
-    int ListCount() const override { return int(entries_.size()); }
+    int ListCount() const override { return rows_.size(); }
     int ListIndex() const override { return listIndex_; }
     void SetListIndex(int index) override;
     void RemoveItem(int index) override;
     QString Text() const override { return text_; }
     void SetText(const QString &text) override { text_ = text; }
-    void ReplaceAll(std::vector<ListEntry> entries) override;
+    void ReplaceRows(ListRows rows) override;
     int FindExact(const QString &text) const override;
 
-    const std::vector<ListEntry> &entries() const { return entries_; }
+    std::vector<ListEntry> entries() const; // copies
+
     int clickCount = 0; // how often SetListIndex ran the click handling
 
 private:
-    std::vector<ListEntry> entries_;
+    ListRows rows_;
     int newIndex_ = -1;
     int listIndex_ = -1;
     QString text_;

@@ -10,7 +10,7 @@ namespace velmora {
 
 void ModelListControl::Clear()
 {
-    model_->replaceAll({});
+    model_->replaceAll(ListRows());
     newIndex_ = -1;
     showIndex(-1);
 }
@@ -27,7 +27,7 @@ qint32 ModelListControl::ItemData(int index) const
 {
     if (index < 0 || index >= ListCount())
         return 0;
-    return model_->entries()[size_t(index)].data;
+    return model_->rows().data(index);
 }
 
 void ModelListControl::SetItemData(int index, qint32 data)
@@ -40,7 +40,7 @@ QString ModelListControl::List(int index) const
 {
     if (index < 0 || index >= ListCount())
         return {};
-    return model_->entries()[size_t(index)].text;
+    return model_->rows().text(index).toString();
 }
 
 void ModelListControl::SetList(int index, const QString &text)
@@ -74,16 +74,16 @@ void ModelListControl::RemoveItem(int index)
     newIndex_ = -1;
 }
 
-void ModelListControl::ReplaceAll(std::vector<ListEntry> entries)
+void ModelListControl::ReplaceRows(ListRows rows)
 {
-    model_->replaceAll(std::move(entries));
+    model_->replaceAll(std::move(rows));
     newIndex_ = model_->rowCount() - 1;
     showIndex(-1);
 }
 
 int ModelListControl::FindExact(const QString &text) const
 {
-    return FindText(model_->entries(), text);
+    return FindText(model_->rows(), text);
 }
 
 // ---- ComboList ----

@@ -33,7 +33,7 @@ public:
     // Shows the entry as selected (no Qt signal) and runs the click handler.
     void SetListIndex(int index) final;
     void RemoveItem(int index) override;
-    void ReplaceAll(std::vector<ListEntry> entries) override;
+    void ReplaceRows(ListRows rows) override;
     int FindExact(const QString &text) const override;
 
     void setOnClick(ClickHandler h) { onClick_ = std::move(h); }

@@ -8,18 +8,17 @@ namespace velmora {
 
 int ListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(entries_.size());
+    return parent.isValid() ? 0 : rows_.size();
 }
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(entries_.size()))
+    if (!index.isValid() || index.row() >= rows_.size())
         return {};
-    const ListEntry &e = entries_[size_t(index.row())];
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
-        return e.text;
+        return rows_.text(index.row()).toString();
     if (role == Qt::UserRole)
-        return e.data;
+        return rows_.data(index.row());
     if (role == Qt::BackgroundRole && index.row() == hint_) {
         QColor c = QGuiApplication::palette().color(QPalette::Highlight);
         c.setAlpha(70); // lighter than a selection, which it is not
@@ -28,28 +27,28 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void ListModel::replaceAll(std::vector<ListEntry> entries)
+void ListModel::replaceAll(ListRows rows)
 {
     beginResetModel();
-    entries_ = std::move(entries);
+    rows_ = std::move(rows);
     hint_ = -1;
     endResetModel();
 }
 
 void ListModel::append(const QString &text)
 {
-    const int row = int(entries_.size());
+    const int row = rows_.size();
     beginInsertRows({}, row, row);
-    entries_.push_back({text, 0, {}});
+    rows_.append(text);
     endInsertRows();
 }
 
 void ListModel::remove(int row)
 {
-    if (row < 0 || row >= int(entries_.size()))
+    if (row < 0 || row >= rows_.size())
         return;
     beginRemoveRows({}, row, row);
-    entries_.erase(entries_.begin() + row);
+    rows_.remove(row);
     if (hint_ == row)
         hint_ = -1;
     else if (hint_ > row)
@@ -59,7 +58,7 @@ void ListModel::remove(int row)
 
 void ListModel::setText(int row, const QString &text)
 {
-    entries_.at(size_t(row)).text = text;
+    rows_.setText(row, text);
     const QModelIndex i = index(row);
     emit dataChanged(i, i);
 }
@@ -70,7 +69,7 @@ namespace velmora {
 
 void ListModel::setHint(int row)
 {
-    if (row < 0 || row >= int(entries_.size()))
+    if (row < 0 || row >= rows_.size())
         row = -1;
     if (row == hint_)
         return;

@@ -16,19 +16,19 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    const std::vector<ListEntry> &entries() const { return entries_; }
-    void replaceAll(std::vector<ListEntry> entries); // one model reset
+    const ListRows &rows() const { return rows_; }
+    void replaceAll(ListRows rows); // one model reset
     void append(const QString &text);
     void remove(int row);
     void setText(int row, const QString &text);
-    void setEntryData(int row, qint32 data) { entries_.at(size_t(row)).data = data; }
+    void setEntryData(int row, qint32 data) { rows_.setData(row, data); }
 
     // The entry type-ahead points at: shown highlighted, not selected; -1 for none.
     int hint() const { return hint_; }
     void setHint(int row);
 
 private:
-    std::vector<ListEntry> entries_;
+    ListRows rows_;
     int hint_ = -1;
 };
 

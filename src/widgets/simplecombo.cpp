@@ -82,7 +82,7 @@ SimpleCombo::SimpleCombo(QWidget *parent)
 
 void SimpleCombo::typeAhead(const QString &typed)
 {
-    const int row = FindTypeAhead(model_->entries(), typed);
+    const int row = FindTypeAhead(model_->rows(), typed);
     model_->setHint(row);
     if (row < 0)
         return;
@@ -136,9 +136,9 @@ void SimpleCombo::Clear()
     edit_->clear();
 }
 
-void SimpleCombo::ReplaceAll(std::vector<ListEntry> entries)
+void SimpleCombo::ReplaceRows(ListRows rows)
 {
-    ModelListControl::ReplaceAll(std::move(entries));
+    ModelListControl::ReplaceRows(std::move(rows));
     edit_->clear();
 }
 

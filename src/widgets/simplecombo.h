@@ -23,7 +23,7 @@ public:
     void SetText(const QString &text) override;
     // Emptying the list empties the edit field too.
     void Clear() override;
-    void ReplaceAll(std::vector<ListEntry> entries) override;
+    void ReplaceRows(ListRows rows) override;
 
     void setOnDblClick(ClickHandler h) { onDblClick_ = std::move(h); }
     // The entry type-ahead points at, -1 for none.

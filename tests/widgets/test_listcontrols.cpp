@@ -84,6 +84,7 @@ private slots:
     void typeAheadPointsWithoutSelecting_data();
     void typeAheadPointsWithoutSelecting();
     void downPicksTheTypeAheadEntry();
+    void compactRowsKeepEachEntryThroughEdits();
 };
 
 void TestListControls::keepsTheContract_data()
@@ -362,6 +363,34 @@ void TestListControls::downPicksTheTypeAheadEntry()
     QTest::keyClicks(combo.edit(), "q");
     combo.ReplaceAll(drugList());
     QCOMPARE(combo.TypeAheadIndex(), -1);
+}
+
+// The compact entries keep every entry's text, code and item data apart
+// through changes of text, item data and removals.
+void TestListControls::compactRowsKeepEachEntryThroughEdits()
+{
+    ListRows rows(drugList());
+    const int n = rows.size();
+    rows.setText(1, QStringLiteral("阿莫西林胶囊"));
+    rows.setData(2, 300);
+    rows.remove(0);
+    rows.append(QString(), 5, QStringLiteral("x"));
+    QCOMPARE(rows.size(), n);
+    QCOMPARE(rows.text(0), QStringLiteral("阿莫西林胶囊"));
+    QCOMPARE(rows.code(0), QStringLiteral("amxl"));
+    QCOMPARE(rows.data(0), 2);
+    QCOMPARE(rows.text(1), QStringLiteral("阿奇霉素"));
+    QCOMPARE(rows.code(1), QStringLiteral("aqms"));
+    QCOMPARE(rows.data(1), 300);
+    QCOMPARE(rows.text(n - 2), QStringLiteral("维生素B12"));
+    QCOMPARE(rows.code(n - 2), QStringLiteral("wssb12"));
+    QVERIFY(rows.text(n - 1).isEmpty());
+    QCOMPARE(rows.code(n - 1), QStringLiteral("x"));
+    QCOMPARE(FindTypeAhead(rows, QStringLiteral("amxl")), 0);
+    QCOMPARE(FindText(rows, QStringLiteral("阿奇霉素")), 1);
+    for (int i = n - 1; i >= 0; --i)
+        rows.remove(i);
+    QVERIFY(rows.empty());
 }
 
 QTEST_MAIN(TestListControls)
