@@ -13,8 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QListView>
+#include <QTableView>
 #include <QPushButton>
 
 #include <exception>

@@ -143,13 +143,13 @@ ListBoxList::ListBoxList(QListView *view) : ModelListControl(new ListModel(view)
     QObject::connect(view_, &QListView::clicked, view_, [this](const QModelIndex &) { click(); });
 }
 
-int selectedRow(const QListView *view)
+int selectedRow(const QAbstractItemView *view)
 {
     const QModelIndexList sel = view->selectionModel()->selectedIndexes();
     return sel.isEmpty() ? -1 : sel.first().row();
 }
 
-void showSelectedRow(QListView *view, const ListModel *model, int row)
+void showSelectedRow(QAbstractItemView *view, const ListModel *model, int row)
 {
     QItemSelectionModel *sm = view->selectionModel();
     const QSignalBlocker block(sm);

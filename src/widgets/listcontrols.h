@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <functional>
 
+class QAbstractItemView;
 class QComboBox;
 class QListView;
 
@@ -70,9 +71,9 @@ private:
     bool typed_ = false; // the user has typed over the entry shown: nothing is selected
 };
 
-// Selection helpers for list views over a ListModel (list box and simple combo).
-int selectedRow(const QListView *view);
-void showSelectedRow(QListView *view, const ListModel *model, int row); // emits no signals
+// Selection helpers for the views over a ListModel (list box and simple combo).
+int selectedRow(const QAbstractItemView *view);
+void showSelectedRow(QAbstractItemView *view, const ListModel *model, int row); // emits no signals
 
 // A list box.
 class ListBoxList : public ModelListControl {

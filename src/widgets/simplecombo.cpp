@@ -3,7 +3,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -16,26 +17,34 @@ namespace {
 // The list of a simple combo. Only the user's own moves in it are picks: a
 // key that moves the current row reports it, while the current row Qt sets
 // itself (on focus, or when an entry is removed) is no pick.
-class PickList : public QListView {
+class PickList : public QTableView {
 public:
-    using QListView::QListView;
+    using QTableView::QTableView;
     std::function<void(int)> onKeyPick;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override
     {
         const QModelIndex before = currentIndex();
-        QListView::keyPressEvent(e);
+        QTableView::keyPressEvent(e);
         const QModelIndex now = currentIndex();
         if (now.isValid() && now != before && onKeyPick)
             onKeyPick(now.row());
+    }
+    void showEvent(QShowEvent *e) override
+    {
+        // The selected (or type-ahead) entry, set while the list was hidden,
+        // is scrolled to now that the list has its size.
+        QTableView::showEvent(e);
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
     }
     void focusInEvent(QFocusEvent *e) override
     {
         // Focus alone selects nothing (Qt would make the first entry current
         // and select it); the first key then moves to an entry and picks it.
         const bool hadSelection = selectionModel()->hasSelection();
-        QListView::focusInEvent(e);
+        QTableView::focusInEvent(e);
         if (!hadSelection) {
             const QSignalBlocker block(selectionModel());
             selectionModel()->clear();
@@ -59,13 +68,22 @@ SimpleCombo::SimpleCombo(QWidget *parent)
     view_->setModel(model_);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setUniformItemSizes(true); // long lists lay out without measuring every row
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setTabKeyNavigation(false); // Tab leaves the list, as from any list
+    view_->setShowGrid(false);
+    view_->setWordWrap(false);
+    view_->horizontalHeader()->hide();
+    view_->horizontalHeader()->setStretchLastSection(true);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setMinimumSectionSize(1);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 2);
 
     // A pick by mouse or keyboard in the list.
-    connect(view_, &QListView::clicked, this, [this](const QModelIndex &i) { pick(i.row()); });
-    connect(view_, &QListView::activated, this, [this](const QModelIndex &i) { pick(i.row()); });
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex &i) { pick(i.row()); });
+    connect(view_, &QTableView::activated, this, [this](const QModelIndex &i) { pick(i.row()); });
     static_cast<PickList *>(view_)->onKeyPick = [this](int row) { pick(row); };
-    connect(view_, &QListView::doubleClicked, this, [this](const QModelIndex &) {
+    connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex &) {
         if (onDblClick_)
             onDblClick_();
     });

@@ -1,5 +1,8 @@
 #pragma once
-// A "simple" combo: an edit field with its list always open below it.
+// A "simple" combo: an edit field with its list always open below it. The
+// list is a one-column table without headers or grid: rows of one fixed
+// height need no layout pass over every row when an entry comes or goes,
+// which a list view makes on each change of a list of a million names.
 // Picking an entry puts its text into the edit field and runs the click
 // handler; typing in the field leaves nothing selected, and brings the first
 // entry whose text or pinyin code begins with the typed text to the top of the
@@ -9,7 +12,7 @@
 #include <QWidget>
 
 class QLineEdit;
-class QListView;
+class QTableView;
 
 namespace velmora {
 
@@ -29,7 +32,7 @@ public:
     // The entry type-ahead points at, -1 for none.
     int TypeAheadIndex() const { return model_->hint(); }
     QLineEdit *edit() const { return edit_; }
-    QListView *view() const { return view_; }
+    QTableView *view() const { return view_; }
 
 protected:
     void showIndex(int i) override;
@@ -40,7 +43,7 @@ private:
     void typeAhead(const QString &typed);
 
     QLineEdit *edit_;
-    QListView *view_;
+    QTableView *view_;
     ClickHandler onDblClick_;
 };
 

@@ -14,7 +14,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTableView>
 #include <QPushButton>
 #include <QTest>
 
@@ -389,14 +389,14 @@ private slots:
                 QCOMPARE(dlg->cboInput->Text(), QStringLiteral("布洛芬"));
                 QTest::keyClick(dlg->cboInput->edit(), Qt::Key_Enter);
             } else if (how == QLatin1String("enter-list")) {
-                QListView *view = dlg->cboInput->view();
+                QTableView *view = dlg->cboInput->view();
                 view->setFocus();
                 QTest::keyClick(view, Qt::Key_Down); // onto the first entry
                 QTest::keyClick(view, Qt::Key_Return);
             } else if (how == QLatin1String("close")) {
                 dlg->close();
             } else if (how == QLatin1String("dblclick")) {
-                QListView *view = dlg->cboInput->view();
+                QTableView *view = dlg->cboInput->view();
                 const QRect r = view->visualRect(view->model()->index(0, 0));
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
                 QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
@@ -450,7 +450,7 @@ private slots:
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
         if (count) {
-            QListView *view = dlg->cboInput->view();
+            QTableView *view = dlg->cboInput->view();
             const QRect shown = view->visualRect(view->model()->index(count - 1, 0));
             QVERIFY2(view->viewport()->rect().contains(shown), "the preselected entry is out of view");
         }
@@ -480,7 +480,7 @@ private slots:
 
         // Typing after a pick in the list replaces the picked text in the edit
         // field; the list does not jump to an entry starting with the letters.
-        QListView *view = dlg->cboInput->view();
+        QTableView *view = dlg->cboInput->view();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(view->model()->index(0, 0)).center());
         QCOMPARE(dlg->cboInput->ListIndex(), 0);

@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QRadioButton>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -63,8 +64,8 @@ QList<QWidget *> Parts(QWidget *control)
         if (combo->lineEdit())
             parts << combo->lineEdit();
         parts << combo->view();
-    } else if (qobject_cast<SimpleCombo *>(control)) {
-        parts << control->findChild<QLineEdit *>() << control->findChild<QListView *>();
+    } else if (auto *simple = qobject_cast<SimpleCombo *>(control)) {
+        parts << simple->edit() << simple->view();
     }
     return parts;
 }

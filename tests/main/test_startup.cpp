@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
+#include <QTableView>
 #include <QLabel>
 #include <QTabBar>
 #include <QtTest>

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QtTest>
 
