@@ -46,12 +46,6 @@ struct Figures {
     int queryRows = 0;
 };
 
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 frmMain *startWindow(const QString &path, double *ms)
 {
     qputenv("VELMORA_DB", path.toUtf8());
@@ -59,7 +53,7 @@ frmMain *startWindow(const QString &path, double *ms)
     frmMain *w = nullptr;
     *ms = TimeMs([&] {
         w = SubMain(QCoreApplication::applicationDirPath());
-        settle();
+        Settle();
     });
     if (!w || w->txtProName->text().isEmpty())
         throw std::runtime_error("the window did not start with a product shown");
@@ -69,7 +63,7 @@ frmMain *startWindow(const QString &path, double *ms)
 void closeWindow(frmMain *w)
 {
     w->close(); // closes the database too
-    settle();
+    Settle();
     Module1::Reset();
 }
 
@@ -93,23 +87,10 @@ Figures benchSize(int products)
     double ignored = 0;
     frmMain *w = startWindow(path, &ignored);
     w->resize(w->MinimumOuterSize());
-    settle();
+    Settle();
 
-    // Switching the current product through entries spread over the whole
-    // list, so the figure is not that of one product's data.
     const int count = w->cboSubject->ListCount();
-    const int spread = std::min(count, 40);
-    std::vector<double> switches;
-    for (int run = 0; run < 2 * spread; ++run) {
-        const int to = int((qint64(run % spread) * count) / spread + run / spread) % count;
-        switches.push_back(TimeMs([&] {
-            w->cboSubject->SetListIndex(to);
-            settle();
-        }));
-        if (Module1::glProID != w->cboSubject->ItemData(to))
-            throw std::runtime_error("the pick did not change the product");
-    }
-    fig.productSwitch = Median(switches);
+    fig.productSwitch = MedianProductSwitch(*w);
     std::printf("  %-46s %9.1f ms\n", "switching the current product", fig.productSwitch);
 
     // The maintenance tabs 2 to 6, one after the other, for products spread
@@ -118,11 +99,11 @@ Figures benchSize(int products)
     for (int run = 0; run < kRuns; ++run) {
         w->SelectSubjectTab(kTabVelName);
         w->cboSubject->SetListIndex(int((qint64(run) * count) / kRuns));
-        settle();
+        Settle();
         tabs.push_back(TimeMs([&] {
             for (int tab = kTabCommName; tab <= kTabResult; ++tab) {
                 w->SelectSubjectTab(tab);
-                settle();
+                Settle();
             }
         }));
     }
@@ -151,10 +132,10 @@ Figures benchSize(int products)
         std::vector<double> ours, plain;
         for (int run = 0; run < kRuns; ++run) {
             w->SelectSubjectTab(kTabMIMS);
-            settle();
+            Settle();
             ours.push_back(TimeMs([&] {
                 w->SelectSubjectTab(list.tab);
-                settle();
+                Settle();
             }));
             std::vector<ListEntry> rows; // freed outside the timing
             plain.push_back(TimeMs([&] { rows = StepRows(list.sql); }));
@@ -175,11 +156,11 @@ Figures benchSize(int products)
     std::vector<double> queries;
     for (int run = 0; run < kRuns; ++run) {
         w->SelectSubjectTab(kTabMIMS);
-        settle();
+        Settle();
         w->cboSubject->edit()->setText(category);
         queries.push_back(TimeMs([&] {
             w->cmdQuery_Click();
-            settle();
+            Settle();
         }));
     }
     fig.query = Median(queries);

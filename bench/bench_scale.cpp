@@ -70,12 +70,6 @@ void Check(bool ok, const char *what)
         throw std::runtime_error(what);
 }
 
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Machine-readable figures for the parent: "@key value", one a line.
 void Emit(const std::string &key, double value)
 {
@@ -109,7 +103,7 @@ frmMain *startWindow(const QString &path, PaintWatch &paints, double *ms)
     frmMain *w = nullptr;
     *ms = TimeMs([&] {
         w = SubMain(QCoreApplication::applicationDirPath());
-        settle();
+        Settle();
     });
     Check(w && !w->txtProName->text().isEmpty(), "the window did not start with a product shown");
     Check(w->isVisible() && paints.painted, "the window was not painted during start-up");
@@ -119,7 +113,7 @@ frmMain *startWindow(const QString &path, PaintWatch &paints, double *ms)
 void closeWindow(frmMain *w)
 {
     w->close(); // closes the database too
-    settle();
+    Settle();
     Module1::Reset();
 }
 
@@ -202,7 +196,7 @@ double OpenDialogToShown()
         RunInput({true, Subject::ProName, QString()});
         Check(!poll.isActive(), "the input dialog was not shown");
         times.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
-        settle();
+        Settle();
     }
     return Median(times);
 }
@@ -216,12 +210,12 @@ double QueryTradeNames(frmMain &w, const QString &text, int *rows)
     std::vector<double> times;
     for (int run = 0; run < kQueryRuns; ++run) {
         w.SelectSubjectTab(kTabVelName);
-        settle();
+        Settle();
         w.cboSubject->edit()->setText(text);
-        settle();
+        Settle();
         times.push_back(TimeMs([&] {
             w.cmdQuery_Click();
-            settle();
+            Settle();
         }));
         Check(w.SubjectTab() == kTabResult, "the query did not show its result");
     }
@@ -236,18 +230,18 @@ void SwitchTabs(frmMain &w, bool query)
     w.optAction[query ? 1 : 0]->setChecked(true);
     w.optLanguage[0]->setChecked(true);
     w.SelectSubjectTab(kTabVelName);
-    settle();
+    Settle();
     std::map<int, std::vector<double>> times;
     std::map<int, int> entries; // the list's entries after the switch
     for (int run = 0; run < kTabRuns; ++run) {
         const int count = w.cboSubject->ListCount();
         w.cboSubject->SetListIndex(int((qint64(run) * count) / kTabRuns));
-        settle();
+        Settle();
         for (int step = kTabCommName; step <= kTabResult + 1; ++step) {
             const int tab = step > kTabResult ? kTabVelName : step;
             times[tab].push_back(TimeMs([&] {
                 w.SelectSubjectTab(tab);
-                settle();
+                Settle();
             }));
             entries[tab] = w.cboSubject->ListCount();
         }
@@ -268,7 +262,7 @@ void AddAndDelete(frmMain &w)
     w.optAction[0]->setChecked(true);
     w.optLanguage[0]->setChecked(true);
     w.SelectSubjectTab(kTabVelName);
-    settle();
+    Settle();
     int serial = 0;
     InputRunner previous = SetInputRunner([&](const InputRequest &) {
         return InputAnswer{QStringLiteral("基准新药%1").arg(++serial), 0};
@@ -279,7 +273,7 @@ void AddAndDelete(frmMain &w)
         const int before = w.cboSubject->ListCount();
         adds.push_back(TimeMs([&] {
             w.cmdAdd_Click();
-            settle();
+            Settle();
         }));
         Check(w.cboSubject->ListCount() == before + 1, "the product was not added");
     }
@@ -293,11 +287,11 @@ void AddAndDelete(frmMain &w)
     for (int run = 0; run < kEditRuns; ++run) {
         const int before = w.cboSubject->ListCount();
         w.cboSubject->SetListIndex(before / 2);
-        settle();
+        Settle();
         const qint32 pro = Module1::glProID;
         removes.push_back(TimeMs([&] {
             w.cmdDel_Click();
-            settle();
+            Settle();
         }));
         Check(w.cboSubject->ListCount() == before - 1, "the product was not deleted");
         auto rs = Module1::gDB->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM DosageStyle WHERE Pro_ID=?"),
@@ -320,7 +314,7 @@ void ListBaselines(frmMain &w, sqlite3 *raw)
     size_t rows = 0;
     w.optAction[0]->setChecked(true);
     w.SelectSubjectTab(kTabCommName);
-    settle();
+    Settle();
     for (int run = 0; run < kRawRuns; ++run) {
         a.push_back(TimeMs([&] { rows = StepRaw(raw, unsorted); }));
         b.push_back(TimeMs([&] { StepRaw(raw, ordered); }));
@@ -329,11 +323,11 @@ void ListBaselines(frmMain &w, sqlite3 *raw)
         Check(size_t(buffer.ListCount()) == rows, "FillList did not list every product");
         d.push_back(TimeMs([&] {
             Check(FillList(*w.cboSubject, schema::kAllProducts), "FillList failed");
-            settle();
+            Settle();
         }));
         e.push_back(TimeMs([&] {
             w.cboSubject->Clear();
-            settle();
+            Settle();
         }));
     }
     const double ma = Median(a), mb = Median(b), mc = Median(c), md = Median(d), me = Median(e);
@@ -351,7 +345,7 @@ void ListBaselines(frmMain &w, sqlite3 *raw)
     Emit("fillWindow", md);
     Emit("clearWindow", me);
     w.SelectSubjectTab(kTabVelName); // the list as the tab fills it again
-    settle();
+    Settle();
 }
 
 // Name rows without their pinyin keys; -1 when the file has no key columns yet.
@@ -424,22 +418,11 @@ void MeasureOne(int n)
     frmMain *w = startWindow(work, paints, &ignored);
     qApp->removeEventFilter(&paints);
     w->resize(w->MinimumOuterSize());
-    settle();
+    Settle();
 
-    // Product switch: picks spread over the whole trade-name list.
-    const int count = w->cboSubject->ListCount();
-    const int spread = std::min(count, 40);
-    std::vector<double> switches;
-    for (int run = 0; run < 2 * spread; ++run) {
-        const int to = int((qint64(run % spread) * count) / spread + run / spread) % count;
-        switches.push_back(TimeMs([&] {
-            w->cboSubject->SetListIndex(to);
-            settle();
-        }));
-        Check(Module1::glProID == w->cboSubject->ItemData(to), "the pick did not change the product");
-    }
-    Line(QStringLiteral("switching the current product"), Median(switches));
-    Emit("switch", Median(switches));
+    const double productSwitch = MedianProductSwitch(*w);
+    Line(QStringLiteral("switching the current product"), productSwitch);
+    Emit("switch", productSwitch);
 
     SwitchTabs(*w, false);
 

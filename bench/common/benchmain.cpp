@@ -1,8 +1,10 @@
 #include "benchmain.h"
+#include "catalogue.h"
 
 #include "db/engine.h"
 #include "db/module1.h"
 #include "db/msgbox.h"
+#include "main/frmmain.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,6 +94,29 @@ std::vector<ListEntry> StepRows(const QString &sql)
         rows.push_back(ListEntry{rs->Value(0).toString(), two ? qint32(rs->Value(1).toInt()) : 0});
     rs->Close();
     return rows;
+}
+
+void Settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+double MedianProductSwitch(frmMain &w)
+{
+    const int count = w.cboSubject->ListCount();
+    const int spread = std::min(count, 40);
+    std::vector<double> switches;
+    for (int run = 0; run < 2 * spread; ++run) {
+        const int to = int((qint64(run % spread) * count) / spread + run / spread) % count;
+        switches.push_back(TimeMs([&] {
+            w.cboSubject->SetListIndex(to);
+            Settle();
+        }));
+        if (Module1::glProID != w.cboSubject->ItemData(to))
+            throw std::runtime_error("the pick did not change the product");
+    }
+    return Median(switches);
 }
 
 } // namespace velmora::bench

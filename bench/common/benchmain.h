@@ -13,6 +13,10 @@
 #include <functional>
 #include <vector>
 
+namespace velmora {
+class frmMain;
+}
+
 namespace velmora::bench {
 
 class BenchMain {
@@ -53,6 +57,15 @@ private:
 // One line: what (padded to width), our time, the time it is held against
 // under its label, their ratio against the target, "ok" or "MISSED".
 void ReportAgainst(const char *what, int width, double ours, const char *against, double base, double target);
+
+// Runs the pending events: the layout and painting a measured step causes.
+void Settle();
+
+// Median milliseconds of switching the current product through the window's
+// trade-name list, by picks spread over the whole list (so the figure is not
+// that of one product's data). Throws std::runtime_error when a pick does not
+// make its product current.
+double MedianProductSwitch(velmora::frmMain &window);
 
 // A statement's rows (one or two columns) stepped into a plain vector: the
 // floor for filling a list.
