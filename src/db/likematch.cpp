@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <string_view>
 
 namespace velmora {
 
@@ -17,6 +18,13 @@ QString errorText(const QString &pattern, const QString &reason)
 }
 
 } // namespace
+
+// A character no other character folds to, nor a wildcard: it matches only itself.
+bool matchesOnlyItself(char32_t c)
+{
+    return (c >= U'0' && c <= U'9') || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF)
+        || (c >= 0x20000 && c <= 0x3134F);
+}
 
 char32_t FoldCase(char32_t c)
 {
@@ -34,6 +42,7 @@ bool LikePattern::compile(const QString &pattern, QString *error)
 bool LikePattern::compile(const char *utf8, int bytes, QString *error)
 {
     items_.clear();
+    shortcut_ = Shortcut::None;
     ranges_.clear();
     std::vector<char32_t> cps;
     cps.reserve(size_t(bytes));
@@ -101,7 +110,29 @@ bool LikePattern::compile(const char *utf8, int bytes, QString *error)
             items_.push_back(Item{Item::Literal, false, FoldCase(c)});
         }
     }
+    findShortcut();
     return true;
+}
+
+void LikePattern::findShortcut()
+{
+    shortcut_ = Shortcut::None;
+    needle_.clear();
+    const bool leading = !items_.empty() && items_.front().kind == Item::AnyRun;
+    const bool trailing = items_.size() > 1 && items_.back().kind == Item::AnyRun;
+    const size_t first = leading ? 1 : 0;
+    const size_t last = items_.size() - (trailing ? 1 : 0);
+    if (first >= last)
+        return;
+    QString literal;
+    for (size_t i = first; i < last; ++i) {
+        if (items_[i].kind != Item::Literal || !matchesOnlyItself(items_[i].ch))
+            return;
+        literal += QString::fromUcs4(&items_[i].ch, 1);
+    }
+    needle_ = literal.toStdString();
+    shortcut_ = leading ? (trailing ? Shortcut::Contains : Shortcut::Suffix)
+                        : (trailing ? Shortcut::Prefix : Shortcut::Exact);
 }
 
 bool LikePattern::matchesSet(const Item &item, char32_t c) const
@@ -144,6 +175,20 @@ inline bool LikePattern::matchesOne(const Item &item, char32_t c) const
 
 bool LikePattern::matches(const char *utf8, int bytes) const
 {
+    if (shortcut_ != Shortcut::None) {
+        // UTF-8 keeps characters apart: bytes found are the characters found.
+        const std::string_view value(utf8, size_t(bytes));
+        switch (shortcut_) {
+        case Shortcut::Exact:
+            return value == needle_;
+        case Shortcut::Prefix:
+            return value.substr(0, needle_.size()) == needle_;
+        case Shortcut::Suffix:
+            return value.size() >= needle_.size() && value.substr(value.size() - needle_.size()) == needle_;
+        default:
+            return value.find(needle_) != std::string_view::npos;
+        }
+    }
     const auto *v = reinterpret_cast<const unsigned char *>(utf8);
     const auto *end = v + bytes;
     const size_t n = items_.size();
@@ -277,17 +322,6 @@ bool LikePattern::matches(const QString &value) const
     const QByteArray utf8 = value.toUtf8();
     return matches(utf8.constData(), int(utf8.size()));
 }
-
-namespace {
-
-// A character no other character folds to, nor a wildcard: it matches only itself.
-bool matchesOnlyItself(char32_t c)
-{
-    return (c >= U'0' && c <= U'9') || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF)
-        || (c >= 0x20000 && c <= 0x3134F);
-}
-
-} // namespace
 
 std::optional<PrefixRange> LiteralPrefixRange(const QString &pattern)
 {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -43,9 +44,14 @@ private:
 
     bool matchesSet(const Item &item, char32_t c) const;
     bool matchesOne(const Item &item, char32_t c) const;
+    void findShortcut();
 
     std::vector<Item> items_;
     std::vector<Range> ranges_;
+    // A pattern of characters that match only themselves, with '*' at none,
+    // one or both ends (阿莫*, *西林*), is matched on the UTF-8 bytes at once.
+    enum class Shortcut : std::uint8_t { None, Exact, Prefix, Suffix, Contains } shortcut_ = Shortcut::None;
+    std::string needle_;
 };
 
 // Case folding of one code point, as the matcher compares characters.

@@ -75,6 +75,20 @@ void TestLike::rules_data()
     row("?", "药", "yes");
     row("??", "药", "no");
     row("*西林", "阿莫西林", "yes");
+    // Chinese characters and digits with '*' only at the ends.
+    row("*西林*", "阿莫西林胶囊", "yes");
+    row("*西林*", "西林", "yes");
+    row("*西林*", "阿莫西", "no");
+    row("*西林*", "西药林", "no");
+    row("阿莫*", "阿莫", "yes");
+    row("阿莫*", "阿阿莫", "no");
+    row("*霉素", "红霉素片", "no");
+    row("*霉素", "霉素", "yes");
+    row("西林", "西林", "yes");
+    row("西林", "西林 ", "no");
+    row("*12*", "a123", "yes");
+    row("*12*", "1x2", "no");
+    row("*阿*", "", "no");
     // '#' one digit 0-9.
     row("#", "7", "yes");
     row("#", "x", "no");
