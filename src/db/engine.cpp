@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -293,6 +295,19 @@ public:
     Storage Kind() const override { return Storage::File; }
     int FilePageSize() const override { return conn_->pageSize; }
 
+    QString DataMark() override
+    {
+        if (!conn_->isOpen() || conn_->transactionDepth > 0)
+            return {};
+        // This connection's own writes, and the commits of every other one.
+        Statement version(*conn_, QStringLiteral("PRAGMA data_version"), {});
+        version.step();
+        return QStringLiteral("%1:%2:%3")
+            .arg(serial_)
+            .arg(sqlite3_total_changes(conn_->handle()))
+            .arg(sqlite3_column_int64(version.get(), 0));
+    }
+
     qint64 LastKey(const QString &table) override
     {
         conn_->ensureOpen();
@@ -328,6 +343,13 @@ private:
     std::shared_ptr<Connection> conn_;
     QString name_;
     QString password_;
+    // Tells this connection's marks from those of connections before it.
+    const quint64 serial_ = nextSerial();
+    static quint64 nextSerial()
+    {
+        static std::atomic<quint64> last{0};
+        return ++last;
+    }
 };
 
 } // namespace

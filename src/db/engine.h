@@ -156,6 +156,12 @@ public:
     virtual int ChangeNoticeSocket() const { return -1; }
     virtual bool TakeChangeNotices() { return false; }
 
+    // A mark of what the database holds as this connection sees it: two equal
+    // marks mean no write happened in between, by this connection or another.
+    // Empty when that cannot be told (a server, a closed connection, an open
+    // transaction, which may still roll back): then nothing read may be reused.
+    virtual QString DataMark() { return {}; }
+
     // Work that belongs to every write: it runs before the outermost level of
     // a transaction commits (inside it) and after a statement that Execute ran
     // outside one (the schema gives new and renamed names their pinyin keys

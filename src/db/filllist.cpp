@@ -6,8 +6,10 @@
 
 #include <QMetaType>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace velmora {
 
@@ -80,6 +82,60 @@ qint32 itemData(const QVariant &value)
     return toItemData(number, value);
 }
 
+// The last lists read, reused while the database holds what it held then
+// (switching tabs back and forth reads a list of a million names once). The
+// entries are shared with the lists shown, so a reused list costs no memory
+// of its own until one of them changes.
+class ListCache {
+public:
+    const ListRows *find(const QString &sql, const Params &params, const QString &mark) const
+    {
+        if (mark.isEmpty())
+            return nullptr;
+        for (const Entry &e : entries_)
+            if (e.mark == mark && e.sql == sql && e.params == params)
+                return &e.rows;
+        return nullptr;
+    }
+    void keep(const QString &sql, const Params &params, const QString &mark, const ListRows &rows)
+    {
+        if (mark.isEmpty())
+            return;
+        // Marks of an earlier state never come back: their lists go.
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                      [&](const Entry &e) { return e.mark != mark; }),
+                       entries_.end());
+        if (entries_.size() >= kSize)
+            entries_.erase(entries_.begin());
+        entries_.push_back({sql, params, mark, rows});
+    }
+
+private:
+    struct Entry {
+        QString sql;
+        Params params;
+        QString mark;
+        ListRows rows;
+    };
+    static constexpr std::size_t kSize = 4;
+    std::vector<Entry> entries_;
+};
+
+ListCache &listCache()
+{
+    static ListCache cache;
+    return cache;
+}
+
+QString dataMark(Database &db)
+{
+    try {
+        return db.DataMark();
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
 } // namespace
 
 bool FillList(IListControl &list, const QString &sql, const Params &params)
@@ -88,6 +144,11 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
     if (!db || !db->IsOpen()) {
         MsgBox(QStringLiteral("数据库没有打开,无法读取列表。"), vbExclamation);
         return false;
+    }
+    const QString mark = dataMark(*db);
+    if (const ListRows *kept = listCache().find(sql, params, mark)) {
+        list.ReplaceRows(*kept);
+        return true;
     }
 
     std::unique_ptr<Recordset> rs;
@@ -117,6 +178,8 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
         failure = e.description();
     }
     CloseQuietly(rs);
+    if (!failed)
+        listCache().keep(sql, params, mark, rows);
     list.ReplaceRows(std::move(rows));
     if (failed)
         MsgBox(failure, vbExclamation);

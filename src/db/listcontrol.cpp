@@ -11,27 +11,27 @@ bool inRange(int index, int count) { return index >= 0 && index < count; }
 
 ListRows::ListRows(const std::vector<ListEntry> &entries)
 {
-    rows_.reserve(entries.size());
+    rows_.reserve(qsizetype(entries.size()));
     for (const ListEntry &e : entries)
         append(e.text, e.data, e.code);
 }
 
 void ListRows::append(QStringView text, qint32 data, QStringView code)
 {
-    rows_.push_back(Row{chars_.size(), qint32(text.size()), qint32(code.size()), data});
+    rows_.append(Row{chars_.size(), qint32(text.size()), qint32(code.size()), data});
     chars_.append(text);
     chars_.append(code);
 }
 
 QStringView ListRows::text(int i) const
 {
-    const Row &r = rows_[std::size_t(i)];
+    const Row &r = rows_.at(i);
     return QStringView(chars_).mid(r.at, r.textLength);
 }
 
 QStringView ListRows::code(int i) const
 {
-    const Row &r = rows_[std::size_t(i)];
+    const Row &r = rows_.at(i);
     return QStringView(chars_).mid(r.at + r.textLength, r.codeLength);
 }
 
@@ -39,7 +39,7 @@ void ListRows::setText(int i, QStringView text)
 {
     // The new text goes to the end of the buffer, the entry's code after it;
     // the old characters stay unused until the list is filled again.
-    Row &r = rows_[std::size_t(i)];
+    Row &r = rows_[i];
     const QString code = this->code(i).toString();
     r.at = chars_.size();
     r.textLength = qint32(text.size());
@@ -49,8 +49,8 @@ void ListRows::setText(int i, QStringView text)
 
 void ListRows::remove(int i)
 {
-    rows_.erase(rows_.begin() + i);
-    if (rows_.empty())
+    rows_.remove(i);
+    if (rows_.isEmpty())
         chars_.clear();
 }
 

@@ -3,6 +3,7 @@
 // src/widgets (combo boxes, list boxes, the simple combo) and ListBuffer.
 // Indexes are 0-based; ListIndex -1 means nothing selected.
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <utility>
@@ -21,7 +22,8 @@ struct ListEntry {
 // A list's entries held compactly: every text and code in one buffer, a small
 // record per entry. A list of a million names takes tens of megabytes instead
 // of hundreds, fills with one allocation per growth step, and empties at once.
-// Views it hands out are valid until the next change.
+// Copies share both blocks until one of them changes. Views it hands out are
+// valid until the next change.
 class ListRows {
 public:
     ListRows() = default;
@@ -33,8 +35,8 @@ public:
 
     QStringView text(int i) const;
     QStringView code(int i) const;
-    qint32 data(int i) const { return rows_[std::size_t(i)].data; }
-    void setData(int i, qint32 data) { rows_[std::size_t(i)].data = data; }
+    qint32 data(int i) const { return rows_.at(i).data; }
+    void setData(int i, qint32 data) { rows_[i].data = data; }
     void setText(int i, QStringView text);
     void remove(int i);
 
@@ -46,7 +48,7 @@ private:
         qint32 data;
     };
     QString chars_;
-    std::vector<Row> rows_;
+    QList<Row> rows_;
 };
 
 class IListControl {

@@ -62,6 +62,8 @@ private slots:
     void badIdStopsAndKeepsRowsBefore_data();
     void badIdStopsAndKeepsRowsBefore();
     void noConnectionIsReported();
+    void listReadAgainOnlyWhileNothingChanged_data();
+    void listReadAgainOnlyWhileNothingChanged();
 };
 
 void TestFillList::fillsFromRows_data()
@@ -184,6 +186,53 @@ void TestFillList::noConnectionIsReported()
         QCOMPARE(list.ListCount(), 2);
     }
     Module1::Reset();
+}
+
+void TestFillList::listReadAgainOnlyWhileNothingChanged_data()
+{
+    QTest::addColumn<QString>("change"); // what happens between two fills of one statement
+    QTest::addColumn<bool>("reused");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("a write of this connection") << "own write" << false;
+    QTest::newRow("a write of another connection") << "other write" << false;
+    QTest::newRow("a write rolled back") << "rolled back" << false;
+    QTest::newRow("filled inside a transaction") << "in transaction" << false;
+    QTest::newRow("the connection opened again") << "reopened" << false;
+}
+
+// A list is taken again from the last fill of the same statement only while
+// the database holds what it held then; any write, committed or not, by any
+// connection, or a new connection, reads it afresh. A statement of random
+// numbers tells a reused list from one read again.
+void TestFillList::listReadAgainOnlyWhileNothingChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, reused);
+    TempDb db;
+    db.install();
+    MsgBoxRecorder boxes;
+    const QString sql = QStringLiteral("SELECT abs(random()) % 1000000000 FROM CommonNames");
+    ListBuffer first, second;
+    if (change == QLatin1String("in transaction"))
+        Module1::gDB->BeginTrans();
+    FillList(first, sql);
+    if (change == QLatin1String("own write"))
+        Module1::gDB->Execute(QStringLiteral("UPDATE CommonNames SET CommonName=CommonName"));
+    else if (change == QLatin1String("other write"))
+        db.execute(QStringLiteral("UPDATE CommonNames SET CommonName=CommonName"));
+    else if (change == QLatin1String("rolled back")) {
+        Module1::gDB->BeginTrans();
+        Module1::gDB->Execute(QStringLiteral("UPDATE CommonNames SET CommonName=CommonName"));
+        Module1::gDB->Rollback();
+    } else if (change == QLatin1String("in transaction"))
+        Module1::gDB->CommitTrans();
+    else if (change == QLatin1String("reopened"))
+        db.install();
+    FillList(second, sql);
+
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!texts(first).isEmpty());
+    QCOMPARE(texts(second) == texts(first), reused);
 }
 
 QTEST_GUILESS_MAIN(TestFillList)
