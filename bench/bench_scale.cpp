@@ -175,10 +175,12 @@ long VmHWMKiB()
 }
 
 // The input dialog for "ProName", from the call to its first paint, then closed.
-double OpenDialogToShown()
+double OpenDialogToShown(bool read)
 {
     std::vector<double> times;
     for (int run = 0; run < kQueryRuns; ++run) {
+        if (read)
+            ForgetListFills();
         std::chrono::steady_clock::time_point start, shown;
         QTimer poll; // the dialog's event loop runs it once the dialog is up
         poll.setInterval(0);
@@ -212,6 +214,7 @@ double QueryTradeNames(frmMain &w, const QString &text, int *rows)
         w.SelectSubjectTab(kTabVelName);
         Settle();
         w.cboSubject->edit()->setText(text);
+        ForgetListFills(); // a query is read, not taken from the run before
         Settle();
         times.push_back(TimeMs([&] {
             w.cmdQuery_Click();
@@ -224,8 +227,9 @@ double QueryTradeNames(frmMain &w, const QString &text, int *rows)
 }
 
 // Switching to each subject tab in turn (2..6, then back to 1), a product spread
-// over the list picked before each round.
-void SwitchTabs(frmMain &w, bool query)
+// over the list picked before each round: every list read (a first visit), or
+// taken from an earlier fill where nothing changed since (a revisit).
+void SwitchTabs(frmMain &w, bool query, bool revisit)
 {
     w.optAction[query ? 1 : 0]->setChecked(true);
     w.optLanguage[0]->setChecked(true);
@@ -239,6 +243,8 @@ void SwitchTabs(frmMain &w, bool query)
         Settle();
         for (int step = kTabCommName; step <= kTabResult + 1; ++step) {
             const int tab = step > kTabResult ? kTabVelName : step;
+            if (!revisit)
+                ForgetListFills();
             times[tab].push_back(TimeMs([&] {
                 w.SelectSubjectTab(tab);
                 Settle();
@@ -248,12 +254,13 @@ void SwitchTabs(frmMain &w, bool query)
     }
     for (auto &[tab, list] : times) {
         const double ms = Median(list);
-        Line(QStringLiteral("%1 mode, switch to tab %2 %3")
-                 .arg(query ? QStringLiteral("query") : QStringLiteral("maintenance"))
+        Line(QStringLiteral("%1 mode, %2 tab %3 %4")
+                 .arg(query ? QStringLiteral("query") : QStringLiteral("maintenance"),
+                      revisit ? QStringLiteral("back to") : QStringLiteral("switch to"))
                  .arg(tab)
                  .arg(w.tbsSubject->tabText(tab - 1)),
              ms, QStringLiteral("  (%1 entries)").arg(entries[tab]));
-        Emit((query ? "tabQ" : "tabM") + std::to_string(tab), ms);
+        Emit((query ? "tabQ" : "tabM") + std::string(revisit ? "again" : "") + std::to_string(tab), ms);
     }
 }
 
@@ -319,8 +326,10 @@ void ListBaselines(frmMain &w, sqlite3 *raw)
         a.push_back(TimeMs([&] { rows = StepRaw(raw, unsorted); }));
         b.push_back(TimeMs([&] { StepRaw(raw, ordered); }));
         ListBuffer buffer;
+        ForgetListFills();
         c.push_back(TimeMs([&] { Check(FillList(buffer, schema::kAllProducts), "FillList failed"); }));
         Check(size_t(buffer.ListCount()) == rows, "FillList did not list every product");
+        ForgetListFills();
         d.push_back(TimeMs([&] {
             Check(FillList(*w.cboSubject, schema::kAllProducts), "FillList failed");
             Settle();
@@ -424,7 +433,8 @@ void MeasureOne(int n)
     Line(QStringLiteral("switching the current product"), productSwitch);
     Emit("switch", productSwitch);
 
-    SwitchTabs(*w, false);
+    SwitchTabs(*w, false, false);
+    SwitchTabs(*w, false, true);
 
     sqlite3 *raw = OpenRaw(work);
     try {
@@ -459,7 +469,8 @@ void MeasureOne(int n)
         Check(rows > 0, "the wildcard query found nothing");
         Emit("wildcard", ms);
 
-        SwitchTabs(*w, true);
+        SwitchTabs(*w, true, false);
+        SwitchTabs(*w, true, true);
         ListBaselines(*w, raw);
     } catch (...) {
         sqlite3_close(raw);
@@ -467,10 +478,15 @@ void MeasureOne(int n)
     }
     sqlite3_close(raw);
 
-    const double dialog = OpenDialogToShown();
-    std::printf("  %-*s %9.1f ms  limit %9.1f ms  ratio %.2f  (target <= 1.0)  %s\n", kWidth,
-                "input dialog ProName, open to shown", dialog, 20.0, dialog / 20.0, dialog <= 20.0 ? "ok" : "MISSED");
-    Emit("dialog", dialog);
+    // The dialog's list as kept from the window's trade-name list (nothing
+    // written since), and read afresh (after a write).
+    for (const bool read : {false, true}) {
+        const double dialog = OpenDialogToShown(read);
+        std::printf("  %-*s %9.1f ms  limit %9.1f ms  ratio %.2f  (target <= 1.0)  %s\n", kWidth,
+                    read ? "input dialog ProName, list read" : "input dialog ProName, list kept", dialog, 20.0,
+                    dialog / 20.0, dialog <= 20.0 ? "ok" : "MISSED");
+        Emit(read ? "dialogRead" : "dialog", dialog);
+    }
 
     AddAndDelete(*w);
     closeWindow(w);
@@ -525,9 +541,11 @@ void ReportScaling(const std::map<int, Figures> &all)
         {"startup", "start-up"}, {"switch", "product switch"}, {"code", "拼音码 query"},
         {"wildcard", "wildcard query"}, {"add", "add a product"}, {"delete", "delete a product"}};
     for (const char *mode : {"tabM", "tabQ"})
-        for (int tab = kTabVelName; tab <= kTabResult; ++tab)
-            rows.emplace_back(mode + std::to_string(tab), std::string(mode[3] == 'M' ? "maintenance" : "query")
-                                                              + " mode, tab " + std::to_string(tab));
+        for (const char *again : {"", "again"})
+            for (int tab = kTabVelName; tab <= kTabResult; ++tab)
+                rows.emplace_back(mode + std::string(again) + std::to_string(tab),
+                                  std::string(mode[3] == 'M' ? "maintenance" : "query") + " mode, "
+                                      + (*again ? "back to" : "switch to") + " tab " + std::to_string(tab));
     for (auto it = std::next(all.begin()); it != all.end(); ++it) {
         const auto &[n, figures] = *it;
         for (const auto &[key, label] : rows) {

@@ -88,15 +88,19 @@ qint32 itemData(const QVariant &value)
 // of its own until one of them changes.
 class ListCache {
 public:
-    const ListRows *find(const QString &sql, const Params &params, const QString &mark) const
+    // The entries kept for the statement, last used now.
+    const ListRows *find(const QString &sql, const Params &params, const QString &mark)
     {
         if (mark.isEmpty())
             return nullptr;
-        for (const Entry &e : entries_)
-            if (e.mark == mark && e.sql == sql && e.params == params)
-                return &e.rows;
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->mark == mark && it->sql == sql && it->params == params) {
+                std::rotate(it, it + 1, entries_.end());
+                return &entries_.back().rows;
+            }
         return nullptr;
     }
+    void clear() { entries_.clear(); }
     void keep(const QString &sql, const Params &params, const QString &mark, const ListRows &rows)
     {
         if (mark.isEmpty())
@@ -106,7 +110,7 @@ public:
                                       [&](const Entry &e) { return e.mark != mark; }),
                        entries_.end());
         if (entries_.size() >= kSize)
-            entries_.erase(entries_.begin());
+            entries_.erase(entries_.begin()); // the one used longest ago
         entries_.push_back({sql, params, mark, rows});
     }
 
@@ -117,7 +121,7 @@ private:
         QString mark;
         ListRows rows;
     };
-    static constexpr std::size_t kSize = 4;
+    static constexpr std::size_t kSize = 16; // the six tabs and the display column's lists, twice over
     std::vector<Entry> entries_;
 };
 
@@ -137,6 +141,11 @@ QString dataMark(Database &db)
 }
 
 } // namespace
+
+void ForgetListFills()
+{
+    listCache().clear();
+}
 
 bool FillList(IListControl &list, const QString &sql, const Params &params)
 {

@@ -11,6 +11,13 @@ namespace velmora {
 // keeps the old entries. Failures are
 // shown in an exclamation message box and not passed to the caller. Returns
 // whether the list was refilled (false: it still holds its old entries).
+// A fill of a statement filled before, while the file holds what it held then
+// (see Database::DataMark), takes the entries kept from that fill instead of
+// reading them again.
 bool FillList(IListControl &list, const QString &sql, const Params &params = {});
+
+// Drops the kept entries: the next fill of every statement reads it (the
+// benchmarks measure reading).
+void ForgetListFills();
 
 } // namespace velmora
