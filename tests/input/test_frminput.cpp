@@ -14,8 +14,8 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>

@@ -20,6 +20,15 @@ void runQuery(frmMain &w, int tab, bool english, const QString &text)
     w.cmdQuery->click();
 }
 
+// Products added to the sample catalogue (id, trade name), and a second agent
+// link of product 2, so a query on the agent finds both products.
+void addQueryRows(const TempDb &db, const QList<QPair<int, QString>> &products)
+{
+    for (const auto &[id, name] : products)
+        db.execute(QStringLiteral("INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)"), {id, name});
+    db.execute(QStringLiteral("INSERT INTO VelAgencies (Pro_ID, Agen_ID) VALUES (?, ?)"), {2, 1});
+}
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -85,10 +94,8 @@ void TestQuery::queryPerSubject()
     QFETCH(QStringList, found);
 
     MainFixture f;
-    f.db.execute(QStringLiteral("INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)"),
-                 {4, QStringLiteral("O'Brien's")});
     // A second matching English name and agent for product 2 must not list it twice.
-    f.db.execute(QStringLiteral("INSERT INTO VelAgencies (Pro_ID, Agen_ID) VALUES (?, ?)"), {2, 1});
+    addQueryRows(f.db, {{4, QStringLiteral("O'Brien's")}});
     frmMain &w = *f.w;
     runQuery(w, tab, english, text);
 
@@ -234,11 +241,7 @@ void TestQuery::queryByPinyinCode()
     QFETCH(QStringList, found);
 
     MainFixture f;
-    f.db.execute(QStringLiteral("INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)"),
-                 {5, QStringLiteral("重组人胰岛素")});
-    f.db.execute(QStringLiteral("INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)"),
-                 {6, QStringLiteral("长春新碱")});
-    f.db.execute(QStringLiteral("INSERT INTO VelAgencies (Pro_ID, Agen_ID) VALUES (?, ?)"), {2, 1});
+    addQueryRows(f.db, {{5, QStringLiteral("重组人胰岛素")}, {6, QStringLiteral("长春新碱")}});
     frmMain &w = *f.w;
     runQuery(w, tab, english, text);
 
