@@ -252,19 +252,30 @@ void TestPgServer::killedClientWritesNothing()
 {
     TempDb t(Storage::Server);
     auto db = t.open();
+    // psql runs the statements one by one; the transaction is whole once the
+    // client idles after the last one. A loaded machine may take seconds to
+    // start psql, so wait up to a minute, but stop at once when psql has ended.
+    QProcess client;
     const auto waitFor = [&](const QString &sql, const QString &value) {
-        for (int i = 0; i < 100 && first(*db, sql) != value; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return first(*db, sql) == value;
+        for (int i = 0; i < 1200; ++i) {
+            if (first(*db, sql) == value)
+                return true;
+            if (client.state() != QProcess::NotRunning) {
+                if (client.waitForFinished(50))
+                    return false;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
     };
     const QString inTransaction = "SELECT count(*) FROM pg_stat_activity WHERE state = 'idle in transaction'"
-                                  " AND datname = current_database()";
-    QProcess client;
+                                  " AND query LIKE 'DELETE*' AND datname = current_database()";
     client.start("psql", {"-X", "-q", t.path()});
     QVERIFY2(client.waitForStarted(), "psql (Debian's postgresql-client) is needed");
     client.write("BEGIN;\nINSERT INTO VelmoEName (Pro_ID, EName) VALUES (3, 'Half');\nDELETE FROM VelmoKinds;\n");
     QVERIFY(client.waitForBytesWritten());
-    QVERIFY(waitFor(inTransaction, "1"));
+    QVERIFY2(waitFor(inTransaction, "1"), client.readAllStandardError().constData());
     client.kill();
     client.waitForFinished();
     QVERIFY(waitFor(inTransaction, "0"));
