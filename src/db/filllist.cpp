@@ -5,6 +5,8 @@
 #include "msgbox.h"
 
 #include <QMetaType>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,8 @@
 namespace velmora {
 
 namespace {
+
+constexpr int kFirstRows = 300; // a long list's rows read at once: more than a screen holds
 
 // A column value as list text: Null gives an empty text, a number its decimal text.
 QString entryText(const QVariant &value)
@@ -81,6 +85,156 @@ qint32 itemData(const QVariant &value)
                       QStringLiteral("列表的编号“%1”不是数字,无法作为项目数据。").arg(entryText(value)));
     return toItemData(number, value);
 }
+
+// Reads a statement's rows into rows: column 0 as text, 1 as item data and 2
+// as code when the statement has them (before keyColumn, when there is one).
+// With a keyColumn, keys receives each row's name key.
+void readEntries(Recordset &rs, ListRows &rows, int keyColumn = -1, QList<QVariant> *keys = nullptr)
+{
+    const int columns = keyColumn >= 0 ? keyColumn : rs.FieldCount();
+    const bool withData = columns > 1;
+    const bool withCode = columns > 2;
+    while (!rs.Eof()) {
+        const QString text = entryText(rs.Value(0));
+        const qint32 data = withData ? itemData(rs.Value(1)) : 0;
+        rows.append(text, data, withCode ? entryText(rs.Value(2)) : QString());
+        if (keys)
+            keys->append(rs.Value(keyColumn));
+        rs.MoveNext();
+    }
+}
+
+// The rows of a list in the order of the stored name keys, read in batches:
+// each batch is a short statement of its own that goes on after the last key
+// read, served by the key's index, so a list of a million names shows its
+// first rows at once and holds no statement open between batches. Rows of
+// equal keys come in whole. Another workstation's change made meanwhile
+// shows in the rows read after it.
+class NameKeyFeed : public RowFeed {
+public:
+    // For statements "SELECT <columns> FROM <table>[ WHERE <condition>] ORDER BY NameKey".
+    static std::unique_ptr<NameKeyFeed> forStatement(const QString &sql, const Params &params)
+    {
+        static const QRegularExpression shape(QStringLiteral(
+            "^SELECT ((?!TOP )(?:(?! FROM ).)+) FROM (\\w+)(?: WHERE ((?:(?! ORDER BY | GROUP BY |SELECT ).)+))? ORDER BY NameKey$"));
+        const QRegularExpressionMatch m = shape.match(sql);
+        if (!m.hasMatch())
+            return nullptr;
+        auto feed = std::make_unique<NameKeyFeed>();
+        feed->columns_ = m.captured(1);
+        feed->table_ = m.captured(2);
+        feed->condition_ = m.captured(3);
+        feed->params_ = params;
+        return feed;
+    }
+
+    std::unique_ptr<RowFeed> clone() const override { return std::make_unique<NameKeyFeed>(*this); }
+
+    // The next rows; a failure is thrown.
+    ListRows readOrThrow(int count)
+    {
+        ListRows out;
+        Database *db = Module1::gDB.get();
+        if (!db || !db->IsOpen())
+            return out; // the database went: the list ends
+        while (!ended_ && out.size() < count)
+            readBatch(*db, out, std::max(count - out.size(), 100));
+        return out;
+    }
+
+    // Read while the list is shown (the view scrolls, a search reads on): a
+    // failure ends the list with the rows read, and is told once the view is
+    // done with its work.
+    ListRows read(int count) override
+    {
+        try {
+            return readOrThrow(count);
+        } catch (const DbError &e) {
+            ended_ = true;
+            const QString message = e.description();
+            QTimer::singleShot(0, [message] { MsgBox(message, vbExclamation); });
+            return {};
+        }
+    }
+
+    // Whether rows without a key came first: they have no place to go on from.
+    bool sawRowWithoutKey() const { return sawNull_; }
+
+private:
+    QString select(const QString &top, const QString &keyTest) const
+    {
+        QString where;
+        if (!condition_.isEmpty() && !keyTest.isEmpty())
+            where = QStringLiteral(" WHERE (%1) AND %2").arg(condition_, keyTest);
+        else if (!condition_.isEmpty())
+            where = QStringLiteral(" WHERE ") + condition_;
+        else if (!keyTest.isEmpty())
+            where = QStringLiteral(" WHERE ") + keyTest;
+        return QStringLiteral("SELECT %1%2,NameKey FROM %3%4 ORDER BY NameKey").arg(top, columns_, table_, where);
+    }
+
+    void readRows(Database &db, const QString &sql, const Params &params, ListRows &rows, QList<QVariant> &keys)
+    {
+        auto rs = db.OpenRecordset(sql, params, dbReadOnly);
+        try {
+            readEntries(*rs, rows, rs->FieldCount() - 1, &keys); // the key comes last
+        } catch (...) {
+            CloseQuietly(rs);
+            throw;
+        }
+        rs->Close();
+    }
+
+    void readBatch(Database &db, ListRows &out, int count)
+    {
+        ListRows batch;
+        QList<QVariant> keys;
+        Params params = params_;
+        QString sql;
+        const QString top = QStringLiteral("TOP %1 ").arg(count);
+        if (started_) {
+            params.append(lastKey_);
+            sql = select(top, QStringLiteral("NameKey > ?"));
+        } else {
+            sql = select(top, QString());
+        }
+        readRows(db, sql, params, batch, keys);
+        started_ = true;
+        for (const QVariant &k : keys)
+            sawNull_ = sawNull_ || k.isNull();
+        if (batch.size() < count || sawNull_) {
+            ended_ = batch.size() < count;
+            appendRows(out, batch, batch.size());
+            if (!keys.isEmpty())
+                lastKey_ = keys.last();
+            return;
+        }
+        // The last key's rows may go on past the batch: they are read whole.
+        const QVariant last = keys.last();
+        int keep = batch.size();
+        while (keep > 0 && keys.at(keep - 1) == last)
+            --keep;
+        appendRows(out, batch, keep);
+        QList<QVariant> groupKeys;
+        Params groupParams = params_;
+        groupParams.append(last);
+        readRows(db, select(QString(), QStringLiteral("NameKey = ?")), groupParams, out, groupKeys);
+        lastKey_ = last;
+    }
+
+    static void appendRows(ListRows &out, const ListRows &rows, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            out.append(rows.text(i), rows.data(i), rows.code(i));
+    }
+
+    QString columns_, table_, condition_;
+    Params params_;
+    QVariant lastKey_;
+    bool started_ = false;
+    bool ended_ = false;
+    bool sawNull_ = false;
+};
 
 // The last lists read, reused while the database holds what it held then
 // (switching tabs back and forth reads a list of a million names once). The
@@ -160,6 +314,25 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
         return true;
     }
 
+    // A list in name-key order shows its first rows and reads on as needed,
+    // unless rows without keys (written by another program) come first.
+    if (auto feed = NameKeyFeed::forStatement(sql, params)) {
+        ListRows rows;
+        try {
+            rows = feed->readOrThrow(kFirstRows);
+        } catch (const DbError &e) {
+            MsgBox(e.description(), vbExclamation);
+            return false;
+        }
+        if (!feed->sawRowWithoutKey()) {
+            if (rows.size() >= kFirstRows)
+                rows.setFeed(std::move(feed));
+            listCache().keep(sql, params, mark, rows);
+            list.ReplaceRows(std::move(rows));
+            return true;
+        }
+    }
+
     std::unique_ptr<Recordset> rs;
     try {
         rs = db->OpenRecordset(sql, params, dbReadOnly);
@@ -174,14 +347,7 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
     bool failed = false;
     QString failure;
     try {
-        const bool withData = rs->FieldCount() > 1;
-        const bool withCode = rs->FieldCount() > 2;
-        while (!rs->Eof()) {
-            const QString text = entryText(rs->Value(0));
-            const qint32 data = withData ? itemData(rs->Value(1)) : 0;
-            rows.append(text, data, withCode ? entryText(rs->Value(2)) : QString());
-            rs->MoveNext();
-        }
+        readEntries(*rs, rows);
     } catch (const DbError &e) {
         failed = true;
         failure = e.description();

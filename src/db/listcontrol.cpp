@@ -1,5 +1,7 @@
 #include "listcontrol.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 // Behaves like the widget lists: an index out of range reads as empty text and
@@ -14,6 +16,66 @@ ListRows::ListRows(const std::vector<ListEntry> &entries)
     rows_.reserve(qsizetype(entries.size()));
     for (const ListEntry &e : entries)
         append(e.text, e.data, e.code);
+}
+
+ListRows::ListRows(const ListRows &other)
+    : chars_(other.chars_), rows_(other.rows_), feed_(other.feed_ ? other.feed_->clone() : nullptr),
+      readEnd_(other.readEnd_)
+{
+}
+
+ListRows &ListRows::operator=(const ListRows &other)
+{
+    if (this != &other) {
+        chars_ = other.chars_;
+        rows_ = other.rows_;
+        feed_ = other.feed_ ? other.feed_->clone() : nullptr;
+        readEnd_ = other.readEnd_;
+    }
+    return *this;
+}
+
+ListRows::~ListRows() = default;
+
+void ListRows::setFeed(std::unique_ptr<RowFeed> feed)
+{
+    feed_ = std::move(feed);
+    readEnd_ = size();
+}
+
+ListRows ListRows::readMore(int count)
+{
+    if (!feed_)
+        return {};
+    ListRows more = feed_->read(count);
+    if (more.size() < count)
+        feed_.reset();
+    return more;
+}
+
+void ListRows::insertRead(const ListRows &more)
+{
+    if (more.empty())
+        return;
+    const int at = readEnd();
+    const qsizetype base = chars_.size();
+    chars_.append(more.chars_);
+    QList<Row> moved = more.rows_;
+    for (Row &r : moved)
+        r.at += base;
+    if (at == size()) {
+        rows_.append(moved);
+    } else {
+        rows_.insert(at, moved.size(), Row{});
+        std::copy(moved.cbegin(), moved.cend(), rows_.begin() + at);
+    }
+    readEnd_ = at + int(moved.size());
+}
+
+void ListRows::readAll()
+{
+    while (feed_)
+        insertRead(readMore(50000));
 }
 
 void ListRows::append(QStringView text, qint32 data, QStringView code)
@@ -50,29 +112,32 @@ void ListRows::setText(int i, QStringView text)
 void ListRows::remove(int i)
 {
     rows_.remove(i);
-    if (rows_.isEmpty())
+    if (i < readEnd_)
+        --readEnd_;
+    if (rows_.isEmpty() && complete())
         chars_.clear();
 }
 
-int FindText(const ListRows &rows, const QString &text)
+int FindRow(const ListRows &rows, const IListControl::Match &match, int from, int to)
 {
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.text(i) == text)
+    if (to < 0 || to > rows.size())
+        to = rows.size();
+    for (int i = std::max(from, 0); i < to; ++i)
+        if (match(rows, i))
             return i;
     return -1;
 }
 
-int FindTypeAhead(const ListRows &rows, const QString &typed)
+IListControl::Match TypeAheadMatch(const QString &typed)
 {
-    QStringView prefix(typed);
+    QString prefix = typed;
     while (!prefix.isEmpty() && prefix.front().isSpace())
-        prefix = prefix.mid(1);
+        prefix.remove(0, 1);
     if (prefix.isEmpty())
-        return -1;
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.text(i).startsWith(prefix, Qt::CaseInsensitive) || rows.code(i).startsWith(prefix, Qt::CaseInsensitive))
-            return i;
-    return -1;
+        return [](const ListRows &, int) { return false; };
+    return [prefix](const ListRows &rows, int i) {
+        return rows.text(i).startsWith(prefix, Qt::CaseInsensitive) || rows.code(i).startsWith(prefix, Qt::CaseInsensitive);
+    };
 }
 
 void ListBuffer::Clear()
@@ -135,15 +200,16 @@ void ListBuffer::RemoveItem(int index)
     newIndex_ = -1;
 }
 
-int ListBuffer::FindExact(const QString &text) const
+int ListBuffer::FindIf(const Match &match) const
 {
-    return FindText(rows_, text);
+    return FindRow(rows_, match);
 }
 
 void ListBuffer::ReplaceRows(ListRows rows)
 {
     Clear();
     rows_ = std::move(rows);
+    rows_.readAll();
     newIndex_ = rows_.size() - 1;
 }
 

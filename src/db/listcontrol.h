@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,17 +21,40 @@ struct ListEntry {
     QString code;    // the entry's pinyin code (拼音码) for type-ahead; empty when it has none
 };
 
+class ListRows;
+
+// Where the rest of a long list comes from: it is read in batches as the list
+// is scrolled or searched, so a list of a million names shows its first rows
+// at once. Each list holds its own feed (copies clone it).
+class RowFeed {
+public:
+    virtual ~RowFeed() = default;
+    virtual std::unique_ptr<RowFeed> clone() const = 0;
+    // The next rows, at least `count` of them unless the list ends before;
+    // fewer than `count` (none included) means it has ended.
+    virtual ListRows read(int count) = 0;
+};
+
 // A list's entries held compactly: every text and code in one buffer, a small
 // record per entry. A list of a million names takes tens of megabytes instead
 // of hundreds, fills with one allocation per growth step, and empties at once.
 // Copies share both blocks until one of them changes. Views it hands out are
 // valid until the next change.
+// A list may hold only its first rows and a feed for the rest. Entries added
+// to such a list stay after the rows still to come (it appends, as to a whole
+// list); those rows are read in before them.
 class ListRows {
 public:
     ListRows() = default;
     explicit ListRows(const std::vector<ListEntry> &entries);
+    ListRows(const ListRows &other);
+    ListRows &operator=(const ListRows &other);
+    ListRows(ListRows &&) noexcept = default;
+    ListRows &operator=(ListRows &&) noexcept = default;
+    ~ListRows();
 
     void append(QStringView text, qint32 data = 0, QStringView code = {});
+    // The entries held now (not those still to be read).
     int size() const { return int(rows_.size()); }
     bool empty() const { return rows_.empty(); }
 
@@ -40,6 +65,20 @@ public:
     void setText(int i, QStringView text);
     void remove(int i);
 
+    // Rows still to be read.
+    void setFeed(std::unique_ptr<RowFeed> feed);
+    bool complete() const { return !feed_; }
+    // Where the next rows read go in: before the entries added to the list
+    // since it was filled.
+    int readEnd() const { return readEnd_; }
+    // Reads at least count more rows (fewer when the list ends) and returns
+    // them without taking them in; the feed ends when they are fewer.
+    ListRows readMore(int count);
+    // Takes in rows readMore returned, at readEnd().
+    void insertRead(const ListRows &more);
+    // Reads every row still to come.
+    void readAll();
+
 private:
     struct Row {
         qsizetype at;     // the text's first character in chars_; the code follows it
@@ -49,6 +88,8 @@ private:
     };
     QString chars_;
     QList<Row> rows_;
+    std::unique_ptr<RowFeed> feed_;
+    int readEnd_ = 0;
 };
 
 class IListControl {
@@ -77,19 +118,35 @@ public:
     virtual void ReplaceRows(ListRows rows) = 0;
     void ReplaceAll(const std::vector<ListEntry> &entries) { ReplaceRows(ListRows(entries)); }
 
-    // Index of the first entry whose text equals text exactly (letter case
-    // counts), -1 when none. Compares the entries in place, without copying
-    // each text out: the trade-name list holds every product.
-    virtual int FindExact(const QString &text) const = 0;
+    // Index of the first entry for which match holds, -1 when none. Compares
+    // the entries in place, without copying each text out, and reads the rows
+    // of a long list only until it finds one: the trade-name list holds every
+    // product.
+    using Match = std::function<bool(const ListRows &rows, int index)>;
+    virtual int FindIf(const Match &match) const = 0;
+    // Whether the list has no entry (without reading all of a long one).
+    virtual bool IsEmpty() const = 0;
+
+    // The first entry whose text equals text exactly (letter case counts).
+    int FindExact(const QString &text) const
+    {
+        return FindIf([&](const ListRows &rows, int i) { return rows.text(i) == text; });
+    }
+    // The first entry whose item data is data.
+    int FindItemData(qint32 data) const
+    {
+        return FindIf([&](const ListRows &rows, int i) { return rows.data(i) == data; });
+    }
 };
 
-// FindExact over a list's entries.
-int FindText(const ListRows &rows, const QString &text);
+// The first of a list's entries, from `from` on, for which match holds; -1
+// when none (of those held now).
+int FindRow(const ListRows &rows, const IListControl::Match &match, int from = 0, int to = -1);
 
-// Type-ahead: the first entry whose text or pinyin code begins with typed
-// (letter case ignored, leading spaces of typed too); -1 when none or when
-// nothing was typed.
-int FindTypeAhead(const ListRows &rows, const QString &typed);
+// Whether an entry matches type-ahead's typed text: its text or pinyin code
+// begins with it (letter case ignored, leading spaces of typed too). Nothing
+// typed matches nothing.
+IListControl::Match TypeAheadMatch(const QString &typed);
 
 // A list without a widget, for tests of code that fills or reads lists;
 // SetListIndex counts its calls where a widget would run its click handler.
@@ -108,8 +165,9 @@ public:
     void RemoveItem(int index) override;
     QString Text() const override { return text_; }
     void SetText(const QString &text) override { text_ = text; }
-    void ReplaceRows(ListRows rows) override;
-    int FindExact(const QString &text) const override;
+    void ReplaceRows(ListRows rows) override; // reads a long list's rows at once
+    int FindIf(const Match &match) const override;
+    bool IsEmpty() const override { return rows_.empty(); }
 
     std::vector<ListEntry> entries() const; // copies
 

@@ -78,6 +78,14 @@ bool SameIgnoringCase(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+// An entry whose text is text, letter case apart.
+IListControl::Match sameAs(const QString &text)
+{
+    return [text](const ListRows &rows, int i) { return rows.text(i).compare(text, Qt::CaseInsensitive) == 0; };
+}
+} // namespace
+
 frmInput::frmInput(QWidget *parent)
     : QDialog(parent), lblTip(new QLabel(this)), cboInput(new SimpleCombo(this)),
       OKButton(new QPushButton(this)), CancelButton(new QPushButton(this))
@@ -165,12 +173,9 @@ void frmInput::LoadAvailable()
         if (bCreate)
             return;
 
-        for (int i = 0; i < cboInput->ListCount(); ++i) {
-            if (SameIgnoringCase(cboInput->List(i), sResult)) {
-                cboInput->SetListIndex(i);
-                break;
-            }
-        }
+        const int i = cboInput->FindIf(sameAs(sResult));
+        if (i >= 0)
+            cboInput->SetListIndex(i);
     });
 }
 
@@ -178,12 +183,9 @@ void frmInput::OKButton_Click()
 {
     const QString typed = cboInput->Text().trimmed();
     lResultID = 0;
-    for (int i = 0; i < cboInput->ListCount(); ++i) {
-        if (SameIgnoringCase(cboInput->List(i), typed)) {
-            lResultID = cboInput->ItemData(i);
-            break;
-        }
-    }
+    const int i = cboInput->FindIf(sameAs(typed));
+    if (i >= 0)
+        lResultID = cboInput->ItemData(i);
     sResult = typed; // as typed, also when it matched an entry of other letter case
     accept();
 }

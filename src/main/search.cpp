@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTextBlock>
 
+#include <limits>
+
 namespace velmora {
 
 void frmMain::cmdSearch_Click()
@@ -53,10 +55,9 @@ bool exists(const QString &sql, const Params &params)
 
 int entryOf(const IListControl &list, qint64 proId)
 {
-    for (int i = 0; i < list.ListCount(); ++i)
-        if (list.ItemData(i) == proId)
-            return i;
-    return -1;
+    if (proId < std::numeric_limits<qint32>::min() || proId > std::numeric_limits<qint32>::max())
+        return -1;
+    return list.FindItemData(qint32(proId));
 }
 
 } // namespace

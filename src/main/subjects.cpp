@@ -108,7 +108,7 @@ Params boundId(Bind bind)
 
 void frmMain::SelectFirst(IListControl &list)
 {
-    if (list.ListCount() > 0)
+    if (!list.IsEmpty())
         list.SetListIndex(0);
 }
 
@@ -119,12 +119,9 @@ void frmMain::SelectCurrentProduct(bool firstWhenNone)
         SelectFirst(*cboSubject);
         return;
     }
-    for (int i = 0; i < cboSubject->ListCount(); ++i) {
-        if (cboSubject->ItemData(i) == glProID) {
-            cboSubject->SetListIndex(i);
-            return;
-        }
-    }
+    const int i = cboSubject->FindItemData(glProID);
+    if (i >= 0)
+        cboSubject->SetListIndex(i);
 }
 
 // The list of the selected tab in the current mode and language; null when
@@ -171,7 +168,7 @@ void frmMain::FirstPick(const TabList &list)
         SelectCurrentProduct(true);
         break;
     default:
-        if (cboSubject->ListCount() > 0)
+        if (!cboSubject->IsEmpty())
             cboSubject->SetListIndex(0);
         else if (list.pick == Pick::FirstOrNoContacts)
             ShowAgentContacts(QStringList(5), QString());
@@ -240,9 +237,7 @@ void frmMain::RefillSubjectList()
         }
         int again = -1;
         if (selected >= 0 && id != 0) {
-            for (int i = 0; again < 0 && i < cboSubject->ListCount(); ++i)
-                if (cboSubject->ItemData(i) == id)
-                    again = i;
+            again = cboSubject->FindItemData(id);
         } else if (selected >= 0) {
             again = cboSubject->FindExact(entry);
         }

@@ -55,10 +55,7 @@ Subject SubjectOfTab(int tab, bool chinese)
 
 int FindData(const IListControl &list, qint32 id)
 {
-    for (int i = 0; i < list.ListCount(); ++i)
-        if (list.ItemData(i) == id)
-            return i;
-    return -1;
+    return list.FindItemData(id);
 }
 
 void AppendAndSelect(IListControl &list, const QString &text, qint32 id)

@@ -84,7 +84,7 @@ void DeleteRecord(EditView &f)
 {
     const int tab = f.SubjectTab();
     IListControl &list = tab == kTabResult ? f.FormList() : f.SubjectList();
-    if (list.ListCount() == 0) {
+    if (list.IsEmpty()) {
         Inform(QStringLiteral("对不起!没有可删除的记录!"));
         return;
     }
@@ -123,11 +123,15 @@ void DeleteRecord(EditView &f)
     const bool byId = tab == kTabMIMS || tab == kTabAgency;
     const QString text = list.List(selected);
     const qint32 id = list.ItemData(selected);
-    for (int i = list.ListCount() - 1; i >= 0; --i)
-        if (i == selected || (byText && list.List(i) == text) || (byId && list.ItemData(i) == id))
-            list.RemoveItem(i);
+    if (byText || byId) {
+        for (int i = list.ListCount() - 1; i >= 0; --i)
+            if (i == selected || (byText && list.List(i) == text) || (byId && list.ItemData(i) == id))
+                list.RemoveItem(i);
+    } else {
+        list.RemoveItem(selected); // one entry per record (a long list is not read whole for it)
+    }
 
-    if (list.ListCount() > 0) {
+    if (!list.IsEmpty()) {
         list.SetListIndex(0);
     } else {
         list.SetText(QString()); // the edit field does not keep the deleted entry's text

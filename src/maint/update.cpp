@@ -53,9 +53,11 @@ void renameProduct(EditView &f, const Change &c)
     // Text typed into the edit field leaves nothing selected: the renamed
     // entry is then the current product's.
     IListControl &list = f.SubjectList();
-    for (int i = 0; list.ListIndex() < 0 && i < list.ListCount(); ++i)
-        if (list.ItemData(i) == Module1::glProID)
-            list.SetListIndex(i); // already current: the lookup does nothing
+    if (list.ListIndex() < 0) {
+        const int own = list.FindItemData(Module1::glProID);
+        if (own >= 0)
+            list.SetListIndex(own); // already current: the lookup does nothing
+    }
     replaceSelected(f, c.newText);
     f.SetBox(EditView::Box::ProductName, c.newText);
 }

@@ -8,6 +8,23 @@
 
 namespace velmora {
 
+ModelListControl::ModelListControl(ListModel *model) : model_(model)
+{
+    // Rows of a long list read in before an added entry move it down.
+    QObject::connect(model_, &QAbstractItemModel::rowsInserted, model_, [this](const QModelIndex &, int first, int last) {
+        if (newIndex_ >= first)
+            newIndex_ += last - first + 1;
+    });
+}
+
+bool ModelListControl::has(int index) const
+{
+    if (index < 0)
+        return false;
+    model_->readTo(index + 1);
+    return index < model_->rowCount();
+}
+
 void ModelListControl::Clear()
 {
     model_->replaceAll(ListRows());
@@ -18,6 +35,7 @@ void ModelListControl::Clear()
 void ModelListControl::AddItem(const QString &text)
 {
     const int keep = ListIndex();
+    newIndex_ = -1;
     model_->append(text);
     newIndex_ = model_->rowCount() - 1;
     showIndex(keep); // adding never selects (Qt would select the first entry)
@@ -25,27 +43,27 @@ void ModelListControl::AddItem(const QString &text)
 
 qint32 ModelListControl::ItemData(int index) const
 {
-    if (index < 0 || index >= ListCount())
+    if (!has(index))
         return 0;
     return model_->rows().data(index);
 }
 
 void ModelListControl::SetItemData(int index, qint32 data)
 {
-    if (index >= 0 && index < ListCount())
+    if (has(index))
         model_->setEntryData(index, data);
 }
 
 QString ModelListControl::List(int index) const
 {
-    if (index < 0 || index >= ListCount())
+    if (!has(index))
         return {};
     return model_->rows().text(index).toString();
 }
 
 void ModelListControl::SetList(int index, const QString &text)
 {
-    if (index < 0 || index >= ListCount())
+    if (!has(index))
         return;
     model_->setText(index, text);
     if (index == ListIndex())
@@ -54,7 +72,13 @@ void ModelListControl::SetList(int index, const QString &text)
 
 int ModelListControl::ListCount() const
 {
+    model_->readAll();
     return model_->rowCount();
+}
+
+bool ModelListControl::IsEmpty() const
+{
+    return !has(0);
 }
 
 void ModelListControl::SetListIndex(int index)
@@ -65,7 +89,7 @@ void ModelListControl::SetListIndex(int index)
 
 void ModelListControl::RemoveItem(int index)
 {
-    if (index < 0 || index >= ListCount())
+    if (!has(index))
         return;
     const int sel = ListIndex();
     model_->remove(index);
@@ -76,14 +100,16 @@ void ModelListControl::RemoveItem(int index)
 
 void ModelListControl::ReplaceRows(ListRows rows)
 {
+    newIndex_ = -1;
+    const bool whole = rows.complete();
     model_->replaceAll(std::move(rows));
-    newIndex_ = model_->rowCount() - 1;
+    newIndex_ = whole ? model_->rowCount() - 1 : -1;
     showIndex(-1);
 }
 
-int ModelListControl::FindExact(const QString &text) const
+int ModelListControl::FindIf(const Match &match) const
 {
-    return FindText(model_->rows(), text);
+    return model_->find(match);
 }
 
 // ---- ComboList ----
@@ -111,7 +137,7 @@ void ComboList::showIndex(int i)
 {
     typed_ = false;
     const QSignalBlocker block(combo_);
-    combo_->setCurrentIndex(i < ListCount() ? i : -1);
+    combo_->setCurrentIndex(has(i) ? i : -1);
     if (i < 0 && combo_->isEditable())
         combo_->setEditText(QString());
 }

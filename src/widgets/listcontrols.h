@@ -21,7 +21,7 @@ using ClickHandler = std::function<void()>;
 // Shared bookkeeping of the adapters over a ListModel.
 class ModelListControl : public IListControl {
 public:
-    explicit ModelListControl(ListModel *model) : model_(model) {}
+    explicit ModelListControl(ListModel *model);
 
     void Clear() override;
     void AddItem(const QString &text) override;
@@ -34,8 +34,10 @@ public:
     // Shows the entry as selected (no Qt signal) and runs the click handler.
     void SetListIndex(int index) final;
     void RemoveItem(int index) override;
+    // A long list shows its first rows; NewIndex is -1 until it is read whole.
     void ReplaceRows(ListRows rows) override;
-    int FindExact(const QString &text) const override;
+    int FindIf(const Match &match) const override;
+    bool IsEmpty() const override;
 
     void setOnClick(ClickHandler h) { onClick_ = std::move(h); }
     ListModel *model() const { return model_; }
@@ -48,6 +50,9 @@ protected:
         if (onClick_)
             onClick_();
     }
+
+    // Whether index is an entry, reading a long list on up to it.
+    bool has(int index) const;
 
     ListModel *model_;
     int newIndex_ = -1;

@@ -27,6 +27,60 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+namespace {
+constexpr int kScrollBatch = 500;  // rows read when the view reaches the end of those read
+constexpr int kSearchBatch = 20000; // rows read at a time while a search reads on
+} // namespace
+
+bool ListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !rows_.complete();
+}
+
+void ListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        readMore(kScrollBatch);
+}
+
+bool ListModel::readMore(int count)
+{
+    const ListRows more = rows_.readMore(count);
+    if (more.empty())
+        return false;
+    const int at = rows_.readEnd();
+    beginInsertRows({}, at, at + more.size() - 1);
+    rows_.insertRead(more);
+    if (hint_ >= at)
+        hint_ += more.size();
+    endInsertRows();
+    return true;
+}
+
+void ListModel::readTo(int count)
+{
+    while (rows_.size() < count && readMore(std::max(count - rows_.size(), kScrollBatch))) {
+    }
+}
+
+void ListModel::readAll()
+{
+    while (readMore(kSearchBatch)) {
+    }
+}
+
+int ListModel::find(const IListControl::Match &match)
+{
+    int found = FindRow(rows_, match, 0, rows_.readEnd());
+    while (found < 0 && !rows_.complete()) {
+        const int from = rows_.readEnd();
+        if (!readMore(kSearchBatch))
+            break;
+        found = FindRow(rows_, match, from, rows_.readEnd());
+    }
+    return found >= 0 ? found : FindRow(rows_, match, rows_.readEnd());
+}
+
 void ListModel::replaceAll(ListRows rows)
 {
     beginResetModel();

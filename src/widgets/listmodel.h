@@ -15,6 +15,18 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // A long list reads its next rows when the view scrolls to its end.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // Reads more rows of a long list (inserted before entries added since
+    // the fill); false when none came.
+    bool readMore(int count);
+    void readTo(int count); // until count entries are held or the list is whole
+    void readAll();
+    // The first entry that matches: the rows read, then rows read on until one
+    // matches, then the entries added since the fill.
+    int find(const IListControl::Match &match);
 
     const ListRows &rows() const { return rows_; }
     void replaceAll(ListRows rows); // one model reset

@@ -100,7 +100,7 @@ SimpleCombo::SimpleCombo(QWidget *parent)
 
 void SimpleCombo::typeAhead(const QString &typed)
 {
-    const int row = FindTypeAhead(model_->rows(), typed);
+    const int row = model_->find(TypeAheadMatch(typed));
     model_->setHint(row);
     if (row < 0)
         return;

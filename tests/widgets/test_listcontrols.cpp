@@ -387,8 +387,8 @@ void TestListControls::compactRowsKeepEachEntryThroughEdits()
     QCOMPARE(rows.code(n - 2), QStringLiteral("wssb12"));
     QVERIFY(rows.text(n - 1).isEmpty());
     QCOMPARE(rows.code(n - 1), QStringLiteral("x"));
-    QCOMPARE(FindTypeAhead(rows, QStringLiteral("amxl")), 0);
-    QCOMPARE(FindText(rows, QStringLiteral("阿奇霉素")), 1);
+    QCOMPARE(FindRow(rows, TypeAheadMatch(QStringLiteral("amxl"))), 0);
+    QCOMPARE(FindRow(rows, [](const ListRows &r, int i) { return r.text(i) == QStringLiteral("阿奇霉素"); }), 1);
     for (int i = n - 1; i >= 0; --i)
         rows.remove(i);
     QVERIFY(rows.empty());
