@@ -64,6 +64,8 @@ private slots:
     void noConnectionIsReported();
     void listReadAgainOnlyWhileNothingChanged_data();
     void listReadAgainOnlyWhileNothingChanged();
+    void longListReadInBatchesIsWhole_data();
+    void longListReadInBatchesIsWhole();
 };
 
 void TestFillList::fillsFromRows_data()
@@ -233,6 +235,68 @@ void TestFillList::listReadAgainOnlyWhileNothingChanged()
     QCOMPARE(boxes.count(), 0);
     QVERIFY(!texts(first).isEmpty());
     QCOMPARE(texts(second) == texts(first), reused);
+}
+
+void TestFillList::longListReadInBatchesIsWhole_data()
+{
+    QTest::addColumn<Storage>("storage");
+    QTest::addColumn<bool>("rowWithoutKey"); // a row another program wrote, not yet given its key
+    QTest::newRow("file") << Storage::File << false;
+    QTest::newRow("file, a row without key") << Storage::File << true;
+    QTest::newRow("server") << Storage::Server << false;
+}
+
+// A list longer than a screen comes in batches that go on after the last key
+// read: read whole, it holds every row once, in the order of the statement,
+// also where a run of equal names crosses the batches' edges.
+void TestFillList::longListReadInBatchesIsWhole()
+{
+    QFETCH(Storage, storage);
+    QFETCH(bool, rowWithoutKey);
+    TempDb db(storage);
+    db.install();
+    MsgBoxRecorder boxes;
+    Database &gdb = *Module1::gDB;
+    gdb.BeginTrans();
+    for (int i = 0; i < 1200; ++i) {
+        // Runs of one name: 350 of 阿莫西林 across the first batch's edge, 40 of 头孢 further on.
+        const QString name = i < 350   ? QStringLiteral("阿莫西林")
+                             : i < 390 ? QStringLiteral("头孢拉定")
+                                       : QStringLiteral("药品%1").arg(i % 700, 4, 10, QLatin1Char('0'));
+        gdb.Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {name});
+    }
+    gdb.CommitTrans();
+    if (rowWithoutKey) {
+        auto other = db.open();
+        other->SetBeforeCommit({}); // another program: it gives rows no keys
+        other->Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES ('未编码')"));
+    }
+
+    // What one statement reads at once.
+    const QString sql = QStringLiteral("SELECT ProductName,Pro_ID,coalesce(CodeFixed,NameCode) FROM ProductName ORDER BY NameKey");
+    QStringList expectedTexts, expected; // the texts in order; text, code and id of each row
+    {
+        auto rs = gdb.OpenRecordset(sql, {}, dbReadOnly);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            expectedTexts << rs->Value(0).toString();
+            expected << QStringLiteral("%1|%2|%3").arg(rs->Value(0).toString(), rs->Value(2).toString()).arg(rs->Value(1).toInt());
+        }
+    }
+    QCOMPARE(expectedTexts.size(), rowWithoutKey ? 1204 : 1203); // with the three sample products
+
+    ListBuffer list;
+    QVERIFY(FillList(list, sql));
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(texts(list), expectedTexts); // equal names may come in another order on the server
+    QStringList got;
+    for (const ListEntry &e : list.entries())
+        got << QStringLiteral("%1|%2|%3").arg(e.text, e.code).arg(e.data);
+    got.sort();
+    expected.sort();
+    QCOMPARE(got, expected);
+    if (rowWithoutKey)
+        QCOMPARE(list.List(0), QStringLiteral("未编码"));
+    Module1::Reset();
 }
 
 QTEST_GUILESS_MAIN(TestFillList)
