@@ -104,7 +104,8 @@ void Settle()
 
 double MedianProductSwitch(frmMain &w)
 {
-    const int count = w.cboSubject->ListCount();
+    // Products among the list's rows read (a long list reads more as it is scrolled).
+    const int count = w.cboSubject->model()->rowCount();
     const int spread = std::min(count, 40);
     std::vector<double> switches;
     for (int run = 0; run < 2 * spread; ++run) {

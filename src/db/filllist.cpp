@@ -255,6 +255,16 @@ public:
         return nullptr;
     }
     void clear() { entries_.clear(); }
+    // A list shown from a fill kept here has read on since: its rows replace
+    // the kept ones, so the next fill of the statement need not read them again.
+    void grow(const ListRows &shown, const QString &mark)
+    {
+        if (shown.fill() == 0 || mark.isEmpty())
+            return;
+        for (Entry &e : entries_)
+            if (e.rows.fill() == shown.fill() && e.mark == mark && e.rows.size() < shown.size())
+                e.rows = shown;
+    }
     void keep(const QString &sql, const Params &params, const QString &mark, const ListRows &rows)
     {
         if (mark.isEmpty())
@@ -308,7 +318,10 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
         MsgBox(QStringLiteral("数据库没有打开,无法读取列表。"), vbExclamation);
         return false;
     }
+    static quint64 fills = 0; // numbers each fill
     const QString mark = dataMark(*db);
+    if (const ListRows *shown = list.Rows())
+        listCache().grow(*shown, mark);
     if (const ListRows *kept = listCache().find(sql, params, mark)) {
         list.ReplaceRows(*kept);
         return true;
@@ -327,6 +340,7 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
         if (!feed->sawRowWithoutKey()) {
             if (rows.size() >= kFirstRows)
                 rows.setFeed(std::move(feed));
+            rows.setFill(++fills);
             listCache().keep(sql, params, mark, rows);
             list.ReplaceRows(std::move(rows));
             return true;
@@ -353,6 +367,7 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
         failure = e.description();
     }
     CloseQuietly(rs);
+    rows.setFill(++fills);
     if (!failed)
         listCache().keep(sql, params, mark, rows);
     list.ReplaceRows(std::move(rows));

@@ -20,7 +20,7 @@ ListRows::ListRows(const std::vector<ListEntry> &entries)
 
 ListRows::ListRows(const ListRows &other)
     : chars_(other.chars_), rows_(other.rows_), feed_(other.feed_ ? other.feed_->clone() : nullptr),
-      readEnd_(other.readEnd_)
+      readEnd_(other.readEnd_), fill_(other.fill_)
 {
 }
 
@@ -31,6 +31,7 @@ ListRows &ListRows::operator=(const ListRows &other)
         rows_ = other.rows_;
         feed_ = other.feed_ ? other.feed_->clone() : nullptr;
         readEnd_ = other.readEnd_;
+        fill_ = other.fill_;
     }
     return *this;
 }
@@ -80,6 +81,7 @@ void ListRows::readAll()
 
 void ListRows::append(QStringView text, qint32 data, QStringView code)
 {
+    fill_ = 0;
     rows_.append(Row{chars_.size(), qint32(text.size()), qint32(code.size()), data});
     chars_.append(text);
     chars_.append(code);
@@ -101,6 +103,7 @@ void ListRows::setText(int i, QStringView text)
 {
     // The new text goes to the end of the buffer, the entry's code after it;
     // the old characters stay unused until the list is filled again.
+    fill_ = 0;
     Row &r = rows_[i];
     const QString code = this->code(i).toString();
     r.at = chars_.size();
@@ -111,6 +114,7 @@ void ListRows::setText(int i, QStringView text)
 
 void ListRows::remove(int i)
 {
+    fill_ = 0;
     rows_.remove(i);
     if (i < readEnd_)
         --readEnd_;

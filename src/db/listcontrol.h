@@ -61,7 +61,11 @@ public:
     QStringView text(int i) const;
     QStringView code(int i) const;
     qint32 data(int i) const { return rows_.at(i).data; }
-    void setData(int i, qint32 data) { rows_[i].data = data; }
+    void setData(int i, qint32 data)
+    {
+        rows_[i].data = data;
+        fill_ = 0;
+    }
     void setText(int i, QStringView text);
     void remove(int i);
 
@@ -79,6 +83,11 @@ public:
     // Reads every row still to come.
     void readAll();
 
+    // Which fill these rows are, while they hold only its rows (read on or
+    // not): 0 once an entry is added, removed or changed.
+    quint64 fill() const { return fill_; }
+    void setFill(quint64 fill) { fill_ = fill; }
+
 private:
     struct Row {
         qsizetype at;     // the text's first character in chars_; the code follows it
@@ -90,6 +99,7 @@ private:
     QList<Row> rows_;
     std::unique_ptr<RowFeed> feed_;
     int readEnd_ = 0;
+    quint64 fill_ = 0;
 };
 
 class IListControl {
@@ -116,6 +126,9 @@ public:
 
     // Replaces all entries in one step (one model reset); nothing selected afterwards.
     virtual void ReplaceRows(ListRows rows) = 0;
+    // The entries held now: FillList keeps what a long list has read on since
+    // its fill, for the next fill of the same statement.
+    virtual const ListRows *Rows() const { return nullptr; }
     void ReplaceAll(const std::vector<ListEntry> &entries) { ReplaceRows(ListRows(entries)); }
 
     // Index of the first entry for which match holds, -1 when none. Compares
@@ -168,6 +181,7 @@ public:
     void ReplaceRows(ListRows rows) override; // reads a long list's rows at once
     int FindIf(const Match &match) const override;
     bool IsEmpty() const override { return rows_.empty(); }
+    const ListRows *Rows() const override { return &rows_; }
 
     std::vector<ListEntry> entries() const; // copies
 

@@ -219,7 +219,7 @@ void frmMain::RefillSubjectList()
             const int again = form >= 0 ? cboVelTypeList->FindExact(formText) : -1;
             if (again >= 0)
                 cboVelTypeList->SetListIndex(again); // runs the section handling
-            else if (cboVelTypeList->ListCount() > 0)
+            else if (!cboVelTypeList->IsEmpty())
                 cboVelTypeList->SetListIndex(0);
             else
                 cboSubject_Click(); // no form: the editor empties

@@ -83,6 +83,7 @@ bool ModelListControl::IsEmpty() const
 
 void ModelListControl::SetListIndex(int index)
 {
+    has(index); // a long list reads on up to the entry
     showIndex(index);
     click();
 }

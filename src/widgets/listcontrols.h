@@ -34,10 +34,11 @@ public:
     // Shows the entry as selected (no Qt signal) and runs the click handler.
     void SetListIndex(int index) final;
     void RemoveItem(int index) override;
-    // A long list shows its first rows; NewIndex is -1 until it is read whole.
+    // A long list shows its first rows; its fill leaves NewIndex -1 (no entry added).
     void ReplaceRows(ListRows rows) override;
     int FindIf(const Match &match) const override;
     bool IsEmpty() const override;
+    const ListRows *Rows() const override { return &model_->rows(); }
 
     void setOnClick(ClickHandler h) { onClick_ = std::move(h); }
     ListModel *model() const { return model_; }

@@ -139,7 +139,7 @@ void SimpleCombo::showIndex(int i)
 {
     model_->setHint(-1);
     showSelectedRow(view_, model_, i);
-    if (i >= 0 && i < ListCount())
+    if (i >= 0 && i < model_->rowCount())
         edit_->setText(List(i));
 }
 

@@ -86,6 +86,18 @@ private slots:
     void typeAheadPointsWithoutSelecting();
     void downPicksTheTypeAheadEntry();
     void compactRowsKeepEachEntryThroughEdits();
+    void longListReadsRowsOnlyAsAskedFor_data();
+    void longListReadsRowsOnlyAsAskedFor();
+    void findReadsOnOnlyUntilAMatch_data();
+    void findReadsOnOnlyUntilAMatch();
+    void addedEntryStaysAfterRowsStillToCome_data();
+    void addedEntryStaysAfterRowsStillToCome();
+    void removingAHeldRowKeepsTheRestInOrder_data();
+    void removingAHeldRowKeepsTheRestInOrder();
+    void scrollingReadsTheNextRows();
+    void typeAheadReadsOnOnlyUntilTheEntry_data();
+    void typeAheadReadsOnOnlyUntilTheEntry();
+    void copiesOfALongListReadOnTheirOwn();
 };
 
 void TestListControls::keepsTheContract_data()
@@ -392,6 +404,318 @@ void TestListControls::compactRowsKeepEachEntryThroughEdits()
     for (int i = n - 1; i >= 0; --i)
         rows.remove(i);
     QVERIFY(rows.empty());
+}
+
+namespace {
+
+// Long lists: entry i is "名称" with i in six digits, item data i, code "mc"
+// with the same digits.
+QString numberedName(int i) { return QStringLiteral("名称%1").arg(i, 6, 10, QLatin1Char('0')); }
+QString numberedCode(int i) { return QStringLiteral("mc%1").arg(i, 6, 10, QLatin1Char('0')); }
+
+constexpr int kHeld = 50;      // rows a long list holds when filled
+constexpr int kShort = 2000;   // a long list for tests that read it whole
+constexpr int kLong = 100000;  // a list longer than the batches a search reads
+
+// The rest of a numbered list, handed out from `next` on; it and its clones
+// add every row they hand out to one count, so a test sees how much was read.
+class NumberedFeed : public RowFeed {
+public:
+    NumberedFeed(int next, int total, std::shared_ptr<int> handedOut)
+        : next_(next), total_(total), handedOut_(std::move(handedOut))
+    {
+    }
+    std::unique_ptr<RowFeed> clone() const override { return std::make_unique<NumberedFeed>(*this); }
+    ListRows read(int count) override
+    {
+        ListRows rows;
+        for (; count > 0 && next_ < total_; --count, ++next_, ++*handedOut_)
+            rows.append(numberedName(next_), next_, numberedCode(next_));
+        return rows;
+    }
+
+private:
+    int next_;
+    int total_;
+    std::shared_ptr<int> handedOut_;
+};
+
+// The first `held` entries of a numbered list of `total`, the rest to be read.
+ListRows numberedRows(int held, int total, const std::shared_ptr<int> &handedOut)
+{
+    ListRows rows;
+    for (int i = 0; i < held; ++i)
+        rows.append(numberedName(i), i, numberedCode(i));
+    rows.setFeed(std::make_unique<NumberedFeed>(held, total, handedOut));
+    return rows;
+}
+
+// The first of rows [from, to) that is not numbered entry i + shift; -1 when
+// all are.
+int firstMismatch(const ListRows &rows, int from, int to, int shift = 0)
+{
+    for (int i = from; i < to; ++i) {
+        const int n = i + shift;
+        if (rows.text(i) != numberedName(n) || rows.code(i) != numberedCode(n) || rows.data(i) != n)
+            return i;
+    }
+    return -1;
+}
+
+ListModel *modelOf(const Subject &s) { return dynamic_cast<ModelListControl *>(s.list)->model(); }
+
+void addWidgetKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("simple combo") << "simple combo";
+    QTest::newRow("list box") << "list box";
+    QTest::newRow("combo") << "combo";
+}
+
+} // namespace
+
+void TestListControls::longListReadsRowsOnlyAsAskedFor_data() { addWidgetKinds(); }
+
+// A long list shows its first rows at once; an index past them reads on up to
+// it, ListCount reads it whole.
+void TestListControls::longListReadsRowsOnlyAsAskedFor()
+{
+    QFETCH(QString, kind);
+    Subject s = make(kind);
+    IListControl &l = *s.list;
+    auto handed = std::make_shared<int>(0);
+    l.ReplaceRows(numberedRows(kHeld, kLong, handed));
+    QCOMPARE(modelOf(s)->rowCount(), kHeld);
+    QVERIFY(!l.IsEmpty());
+    QCOMPARE(l.List(kHeld - 1), numberedName(kHeld - 1));
+    QCOMPARE(*handed, 0);
+
+    QCOMPARE(l.ItemData(3000), 3000);
+    QCOMPARE(l.List(3000), numberedName(3000));
+    QVERIFY(modelOf(s)->rowCount() > 3000);
+    QVERIFY(*handed < kLong / 2);
+    QCOMPARE(firstMismatch(modelOf(s)->rows(), 0, modelOf(s)->rowCount()), -1);
+    l.SetListIndex(4000);
+    QCOMPARE(l.ListIndex(), 4000);
+    QCOMPARE(l.Text(), numberedName(4000));
+    QVERIFY(*handed < kLong / 2);
+
+    // Past the end: empty text and item data 0, once every row is read.
+    QCOMPARE(l.List(kLong), QString());
+    QCOMPARE(l.ItemData(kLong + 5), 0);
+    QCOMPARE(*handed, kLong - kHeld);
+    QCOMPARE(l.ListCount(), kLong);
+    QCOMPARE(l.List(kLong - 1), numberedName(kLong - 1));
+    QCOMPARE(l.List(-1), QString());
+
+    // Filled with no rows held: emptiness reads no further than the first row.
+    l.ReplaceRows(numberedRows(0, kLong, handed));
+    *handed = 0;
+    QVERIFY(!l.IsEmpty());
+    QVERIFY(*handed > 0 && *handed < kLong / 2);
+    QCOMPARE(l.List(0), numberedName(0));
+    l.ReplaceRows(numberedRows(0, 0, handed));
+    QVERIFY(l.IsEmpty());
+    QCOMPARE(l.ListCount(), 0);
+}
+
+void TestListControls::findReadsOnOnlyUntilAMatch_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("byData"); // FindItemData, else FindExact
+    QTest::addColumn<int>("sought");  // the numbered entry sought; kLong and on are not in the list
+    QTest::addColumn<int>("readsAtMost");
+    QTest::newRow("text far down") << "simple combo" << false << 30042 << kLong / 2;
+    QTest::newRow("item data far down") << "list box" << true << 30042 << kLong / 2;
+    QTest::newRow("text among the rows held") << "combo" << false << 7 << 0;
+    QTest::newRow("missing text") << "simple combo" << false << kLong << kLong;
+    QTest::newRow("missing item data") << "list box" << true << kLong << kLong;
+}
+
+void TestListControls::findReadsOnOnlyUntilAMatch()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, byData);
+    QFETCH(int, sought);
+    QFETCH(int, readsAtMost);
+    Subject s = make(kind);
+    auto handed = std::make_shared<int>(0);
+    s.list->ReplaceRows(numberedRows(kHeld, kLong, handed));
+    const int found = byData ? s.list->FindItemData(sought) : s.list->FindExact(numberedName(sought));
+    QVERIFY(*handed <= readsAtMost);
+    if (sought >= kLong) {
+        QCOMPARE(found, -1);
+        QCOMPARE(*handed, kLong - kHeld);
+        return;
+    }
+    QCOMPARE(found, sought);
+    QCOMPARE(s.list->List(found), numberedName(sought));
+    QCOMPARE(s.list->ItemData(found), sought);
+}
+
+void TestListControls::addedEntryStaysAfterRowsStillToCome_data() { addWidgetKinds(); }
+
+// An entry added to a list still being read stays after every row to come:
+// rows read in go before it, and NewIndex and the selection follow it.
+void TestListControls::addedEntryStaysAfterRowsStillToCome()
+{
+    QFETCH(QString, kind);
+    Subject s = make(kind);
+    IListControl &l = *s.list;
+    auto handed = std::make_shared<int>(0);
+    l.ReplaceRows(numberedRows(kHeld, kShort, handed));
+    const QString added = QStringLiteral("新增药品");
+    l.AddItem(added);
+    QCOMPARE(l.NewIndex(), kHeld);
+    l.SetItemData(l.NewIndex(), -7);
+    l.SetListIndex(l.NewIndex());
+    // A view scrolled to the selected last row may read the next batch, never all.
+    QVERIFY(!modelOf(s)->rows().complete());
+    QCOMPARE(l.ListIndex(), l.NewIndex());
+    QCOMPARE(l.Text(), added);
+
+    QCOMPARE(l.ItemData(kHeld + 100), kHeld + 100); // reads rows in before it
+    const int at = l.NewIndex();
+    QVERIFY(at > kHeld + 100);
+    QCOMPARE(l.List(at), added);
+    QCOMPARE(l.ItemData(at), -7);
+    QCOMPARE(firstMismatch(modelOf(s)->rows(), 0, at), -1);
+    QCOMPARE(l.ListIndex(), at);
+    QCOMPARE(l.Text(), added);
+
+    // The rows to come that do not match are found past first.
+    QCOMPARE(l.FindExact(added), kShort);
+    QCOMPARE(l.ListCount(), kShort + 1);
+    QCOMPARE(l.NewIndex(), kShort);
+    QCOMPARE(l.List(kShort), added);
+    QCOMPARE(l.ListIndex(), kShort);
+    QCOMPARE(l.Text(), added);
+}
+
+void TestListControls::removingAHeldRowKeepsTheRestInOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("selected"); // -1 for none
+    QTest::newRow("first row, selection after it") << "simple combo" << 0 << 40;
+    QTest::newRow("last row held, selection before it") << "list box" << kHeld - 1 << 40;
+    QTest::newRow("no selection") << "combo" << 10 << -1;
+}
+
+// Removing a row held reads nothing on; the rows read afterwards follow on
+// without a gap or a row twice, and the selection stays on its entry.
+void TestListControls::removingAHeldRowKeepsTheRestInOrder()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, removed);
+    QFETCH(int, selected);
+    Subject s = make(kind);
+    IListControl &l = *s.list;
+    auto handed = std::make_shared<int>(0);
+    l.ReplaceRows(numberedRows(kHeld, kShort, handed));
+    if (selected >= 0)
+        l.SetListIndex(selected);
+    l.RemoveItem(removed);
+    QCOMPARE(*handed, 0);
+    QCOMPARE(modelOf(s)->rowCount(), kHeld - 1);
+    const int selectedNow = selected < 0 ? -1 : (selected > removed ? selected - 1 : selected);
+    QCOMPARE(l.ListIndex(), selectedNow);
+
+    QCOMPARE(l.ListCount(), kShort - 1);
+    const ListRows &rows = modelOf(s)->rows();
+    QCOMPARE(firstMismatch(rows, 0, removed), -1);
+    QCOMPARE(firstMismatch(rows, removed, rows.size(), 1), -1);
+    QCOMPARE(l.FindItemData(removed), -1);
+    QCOMPARE(l.ListIndex(), selectedNow);
+    if (selected >= 0)
+        QCOMPARE(l.ItemData(l.ListIndex()), selected);
+}
+
+// Scrolling the list to the end of the rows read reads the next rows in order.
+void TestListControls::scrollingReadsTheNextRows()
+{
+    SimpleCombo combo;
+    combo.resize(200, 150);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    auto handed = std::make_shared<int>(0);
+    combo.ReplaceRows(numberedRows(kHeld, kShort, handed));
+    QCoreApplication::processEvents();
+    ListModel *model = combo.model();
+    const int before = model->rowCount();
+    QVERIFY(before < kShort);
+
+    combo.view()->scrollToBottom();
+    QTRY_VERIFY(model->rowCount() > before);
+    QVERIFY(model->rowCount() < kShort);
+    QCOMPARE(firstMismatch(model->rows(), 0, model->rowCount()), -1);
+
+    for (int i = 0; i < kShort && model->canFetchMore({}); ++i) {
+        combo.view()->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!model->canFetchMore({}));
+    QCOMPARE(model->rowCount(), kShort);
+    QCOMPARE(firstMismatch(model->rows(), 0, kShort), -1);
+}
+
+void TestListControls::typeAheadReadsOnOnlyUntilTheEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("expected"); // -1 for none
+    QTest::addColumn<int>("readsAtMost");
+    QTest::newRow("text far down") << numberedName(30042) << 30042 << kLong / 2;
+    QTest::newRow("code far down, in capitals") << "MC030042" << 30042 << kLong / 2;
+    QTest::newRow("text among the rows held") << numberedName(42) << 42 << 0;
+    QTest::newRow("no entry") << "zz" << -1 << kLong;
+}
+
+void TestListControls::typeAheadReadsOnOnlyUntilTheEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, expected);
+    QFETCH(int, readsAtMost);
+    SimpleCombo combo;
+    combo.resize(200, 150);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    auto handed = std::make_shared<int>(0);
+    combo.ReplaceRows(numberedRows(kHeld, kLong, handed));
+    combo.edit()->setFocus();
+    TypeText(combo.edit(), typed);
+    QCOMPARE(combo.TypeAheadIndex(), expected);
+    QCOMPARE(combo.ListIndex(), -1);
+    QVERIFY(*handed <= readsAtMost);
+    if (expected >= 0)
+        QCOMPARE(combo.List(expected), numberedName(expected));
+    else
+        QCOMPARE(*handed, kLong - kHeld);
+}
+
+// Copies of a list still being read each read the rest themselves, from where
+// the original had got to, and keep the entries added before the copy last.
+void TestListControls::copiesOfALongListReadOnTheirOwn()
+{
+    auto handed = std::make_shared<int>(0);
+    ListRows rows = numberedRows(kHeld, kShort, handed);
+    rows.insertRead(rows.readMore(100));
+    rows.append(u"新增", -1);
+    ListRows copied(rows);
+    ListRows assigned;
+    assigned = rows;
+
+    copied.readAll();
+    QVERIFY(copied.complete());
+    QCOMPARE(copied.size(), kShort + 1);
+    QVERIFY(!rows.complete());
+    QCOMPARE(rows.size(), kHeld + 101);
+    for (ListRows *list : {&copied, &rows, &assigned}) {
+        list->readAll();
+        QCOMPARE(list->size(), kShort + 1);
+        QCOMPARE(firstMismatch(*list, 0, kShort), -1);
+        QCOMPARE(list->text(kShort), u"新增");
+        QCOMPARE(list->data(kShort), -1);
+    }
 }
 
 QTEST_MAIN(TestListControls)
