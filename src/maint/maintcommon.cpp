@@ -1,12 +1,12 @@
 #include "maint/maintcommon.h"
 
 #include "db/errorbox.h"
+#include "db/filllist.h"
 #include "db/module1.h"
 #include "db/statements.h"
 #include "db/msgbox.h"
 #include "maint/editview.h"
 #include "widgets/listcontrols.h"
-
 
 namespace velmora::maint {
 
@@ -72,8 +72,12 @@ void ReplaceFirst(IListControl &list, const QString &oldText, const QString &new
         list.SetList(i, newText);
 }
 
+// Lists kept from earlier fills are stale once the write commits; dropped
+// first, they share no entries with the lists the command then changes (a
+// change would copy a long list's entries).
 bool InTransaction(const std::function<void(Database &)> &writes)
 {
+    ForgetListFills();
     return Guarded([&] {
         Database &db = Module1::Db(QStringLiteral("数据库没有打开,无法保存。"));
         Transaction t(db);
@@ -85,6 +89,7 @@ bool InTransaction(const std::function<void(Database &)> &writes)
 Outcome CheckedWrite(const std::function<Outcome(Database &)> &writes)
 {
     Outcome outcome = Outcome::Failed;
+    ForgetListFills();
     Guarded([&] {
         Database &db = Module1::Db(QStringLiteral("数据库没有打开,无法保存。"));
         Transaction t(db);
