@@ -1,7 +1,10 @@
-// The engine layer: opening files, reading and writing rows, transactions,
-// the encrypted copy and the errors a user gets to read.
+// The engine layer's database files: opening them and the errors a user reads
+// when one cannot be opened, either page size and a new password, the
+// encrypted copy, other connections holding the file, and what a file's
+// permissions, a swapped file and a read-only mount do to writes.
 
 #include "db/engine.h"
+#include "enginetest.h"
 #include "tempdb.h"
 
 #include <QFile>
@@ -40,15 +43,6 @@ QString sqlcipherShell(const QString &file, const QString &password, const QStri
     return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
 }
 
-QStringList column(Database &db, const QString &sql, const Params &params = {})
-{
-    QStringList values;
-    auto rs = db.OpenRecordset(sql, params, dbReadOnly);
-    for (; !rs->Eof(); rs->MoveNext())
-        values << rs->Value(0).toString();
-    return values;
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -62,48 +56,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// The behaviour tests below run on both storages: a row "file" and a row "server".
-void backends()
-{
-    QTest::addColumn<Storage>("storage");
-    QTest::newRow("file") << Storage::File;
-    QTest::newRow("server") << Storage::Server;
-}
-
-Storage storage()
-{
-    QFETCH(Storage, storage);
-    return storage;
-}
-
 } // namespace
 
-class TestEngine : public QObject {
+class TestEngineFiles : public QObject {
     Q_OBJECT
 
 private slots:
-    void nullIsNotEmptyText_data() { backends(); }
-    void nullIsNotEmptyText();
-    void fieldsByNameAndPosition_data() { backends(); }
-    void fieldsByNameAndPosition();
-    void autoNumberReadableAfterAddNewAndNeverReused_data() { backends(); }
-    void autoNumberReadableAfterAddNewAndNeverReused();
-    void keyHighWaterMarks_data() { backends(); }
-    void keyHighWaterMarks();
-    void returnsRowsWithoutRunning_data() { backends(); }
-    void returnsRowsWithoutRunning();
-    void linkTableAddNewInsertsOnUpdate_data() { backends(); }
-    void linkTableAddNewInsertsOnUpdate();
-    void editUpdatesOnlyTheCurrentRow_data() { backends(); }
-    void editUpdatesOnlyTheCurrentRow();
-    void readOnlyRecordsetRefusesEdits_data() { backends(); }
-    void readOnlyRecordsetRefusesEdits();
-    void quotesAreBoundNotSpliced_data() { backends(); }
-    void quotesAreBoundNotSpliced();
-    void transactionsRollBack_data() { backends(); }
-    void transactionsRollBack();
-    void closedConnectionRefusesWork_data() { backends(); }
-    void closedConnectionRefusesWork();
     void openFailures_data();
     void openFailures();
     void openNeverCreatesAFile();
@@ -114,10 +72,6 @@ private slots:
     void createRefusesAnExistingFile();
     void exportCopyKeepsDataKeyAndAutoNumbers();
     void exportCopyFailuresLeaveNoFile();
-    void integrityCheckOfASoundFile_data() { backends(); }
-    void integrityCheckOfASoundFile();
-    void sqlErrorsNameTheCause_data() { backends(); }
-    void sqlErrorsNameTheCause();
     void fileHeldAloneOnlyWhenNoConnectionIsOpen();
     void writeTransactionWaitsForAnotherWriter();
     void writeToAFileSwappedAwayIsNotCalledReadOnly();
@@ -125,273 +79,13 @@ private slots:
     void readOnlyMountIsSaidSo();
 };
 
-void TestEngine::nullIsNotEmptyText()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    db->Execute("INSERT INTO AgentCompany (AgentCompany, 地址) VALUES (?, ?)", {QStringLiteral("空白公司"), QString("")});
-    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM AgentCompany WHERE AgentCompany=?", {QStringLiteral("空白公司")},
-                                dbReadOnly);
-    QVERIFY(!rs->Eof());
-    const QVariant address = rs->Fields(QStringLiteral("地址")).Value();
-    const QVariant phone = rs->Fields(QStringLiteral("电话")).Value();
-    QVERIFY(!address.isNull());
-    QCOMPARE(address.toString(), QString());
-    QVERIFY(phone.isNull());
-    // Integers come back as integers.
-    QCOMPARE(rs->Fields("Agen_ID").Value().typeId(), int(QMetaType::LongLong));
-}
-
-void TestEngine::fieldsByNameAndPosition()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM AgentCompany WHERE Agen_ID=1");
-    // The hidden row tracking column of an updatable recordset does not show;
-    // the name's pinyin key columns come last.
-    QCOMPARE(rs->FieldCount(), 10);
-    QCOMPARE(rs->FieldName(9), QStringLiteral("CodeFixed"));
-    QCOMPARE(rs->FieldName(2), QStringLiteral("业务代理"));
-    QCOMPARE(rs->FieldIndex(QStringLiteral("手机")), 6);
-    QCOMPARE(rs->FieldIndex("agentcompany"), 1);
-    QCOMPARE(rs->FieldIndex(QStringLiteral("没有")), -1);
-    QCOMPARE(rs->Fields(QStringLiteral("业务代理")).Value().toString(), QStringLiteral("王明"));
-    QCOMPARE(rs->Fields(1).Value().toString(), QStringLiteral("康达医药"));
-    QVERIFY_THROWS_EXCEPTION(DbError, rs->Fields(QStringLiteral("没有")));
-    QVERIFY_THROWS_EXCEPTION(DbError, rs->Value(10));
-    rs->MoveNext();
-    QVERIFY(rs->Eof());
-    QVERIFY_THROWS_EXCEPTION(DbError, rs->Value(0));
-}
-
-void TestEngine::autoNumberReadableAfterAddNewAndNeverReused()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    auto addProduct = [&](const QString &name) {
-        auto rs = db->OpenRecordset("SELECT TOP 1 ProductName,Pro_ID FROM ProductName");
-        rs->AddNew();
-        rs->Fields("ProductName").SetValue(name);
-        const qint32 id = rs->Fields("Pro_ID").Value().toInt();
-        rs->Update();
-        rs->Close();
-        return id;
-    };
-    const qint32 a = addProduct(QStringLiteral("新药甲"));
-    QVERIFY(a > 3);
-    QCOMPARE(column(*db, "SELECT ProductName FROM ProductName WHERE Pro_ID=?", {a}), QStringList{QStringLiteral("新药甲")});
-    const qint32 b = addProduct(QStringLiteral("新药乙"));
-    QCOMPARE(b, a + 1);
-
-    // Deleting the highest row does not free its id, nor does an AddNew left unsaved.
-    db->Execute("DELETE * FROM ProductName WHERE Pro_ID=?", {b});
-    {
-        auto rs = db->OpenRecordset("SELECT TOP 1 * FROM ProductName");
-        rs->AddNew();
-        QCOMPARE(rs->Fields("Pro_ID").Value().toInt(), b + 1);
-        rs->Close();
-    }
-    const qint32 c = addProduct(QStringLiteral("新药丙"));
-    QCOMPARE(c, b + 2);
-    QCOMPARE(column(*db, "SELECT ProductName FROM ProductName WHERE Pro_ID=?", {c}), QStringList{QStringLiteral("新药丙")});
-
-    // New columns not set take their defaults, never Null.
-    auto rs = db->OpenRecordset("SELECT ALL * FROM ProductName WHERE Pro_ID=?", {c});
-    QCOMPARE(rs->Fields("CommName_ID").Value(), QVariant(qlonglong(0)));
-
-    // The ids stay after reopening.
-    db->Close();
-    db = t.open();
-    QCOMPARE(addProduct(QStringLiteral("新药丁")), c + 1);
-}
-
-// The highest key handed out follows explicit ids, is raised (never lowered)
-// by ReserveKeys, and the next AddNew goes on from it. A table without an
-// AutoNumber has none to raise.
-void TestEngine::keyHighWaterMarks()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    QCOMPARE(db->LastKey("ProductName"), 3);
-    db->Execute("INSERT INTO ProductName (Pro_ID, ProductName) VALUES (?, ?)", {40, QStringLiteral("带编号")});
-    QCOMPARE(db->LastKey("ProductName"), 40);
-    db->ReserveKeys("ProductName", 100);
-    db->ReserveKeys("ProductName", 50);
-    QCOMPARE(db->LastKey("ProductName"), 100);
-    QCOMPARE(db->LastKey("CommonNames"), 2);
-    QCOMPARE(db->LastKey("VelmoKinds"), 0);
-    db->ReserveKeys("VelmoKinds", 100);
-    QCOMPARE(db->LastKey("VelmoKinds"), 0);
-    db->Execute("DELETE * FROM ProductName");
-    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM ProductName");
-    rs->AddNew();
-    QCOMPARE(rs->Fields("Pro_ID").Value().toInt(), 101);
-    rs->Update();
-    QCOMPARE(db->LastKey("ProductName"), 101);
-}
-
-void TestEngine::returnsRowsWithoutRunning()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    QVERIFY(db->ReturnsRows("SELECT * FROM ProductName WHERE Pro_ID=?", {1}));
-    QVERIFY(db->ReturnsRows("  select TOP 1 ProductName FROM ProductName"));
-    QVERIFY(!db->ReturnsRows("DELETE * FROM ProductName WHERE Pro_ID=?", {1}));
-    QVERIFY_THROWS_EXCEPTION(DbError, db->ReturnsRows("SELECT NoSuchColumn FROM ProductName"));
-    QCOMPARE(column(*db, "SELECT count(*) FROM ProductName"), QStringList{"3"});
-}
-
-void TestEngine::linkTableAddNewInsertsOnUpdate()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM VelmoKinds WHERE Pro_ID=?", {3});
-    QVERIFY(rs->Eof());
-    rs->AddNew();
-    rs->Fields("MIMSKind_ID").SetValue(3);
-    rs->Fields("Pro_ID").SetValue(3);
-    QCOMPARE(column(*db, "SELECT MIMSKind_ID FROM VelmoKinds WHERE Pro_ID=3"), QStringList());
-    rs->Update();
-    rs->Close();
-    QCOMPARE(column(*db, "SELECT MIMSKind_ID FROM VelmoKinds WHERE Pro_ID=3"), QStringList{"3"});
-}
-
-void TestEngine::editUpdatesOnlyTheCurrentRow()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    // A table without key: the row is found by its rowid, so the twin row stays.
-    db->Execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {3, "Same"});
-    db->Execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {3, "Same"});
-    auto rs = db->OpenRecordset("SELECT TOP 1 * FROM VelmoEName WHERE Pro_ID=? AND EName=?", {3, "Same"});
-    rs->Edit();
-    rs->Fields("EName").SetValue("Changed");
-    QCOMPARE(rs->Fields("EName").Value().toString(), QStringLiteral("Changed"));
-    rs->Update();
-    QCOMPARE(rs->Fields("EName").Value().toString(), QStringLiteral("Changed"));
-    rs->Close();
-    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName WHERE Pro_ID=3 ORDER BY EName"),
-             (QStringList{"Changed", "Same"}));
-
-    // Chinese column, other columns untouched.
-    auto ds = db->OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=? AND 剂型=?"),
-                                {1, QStringLiteral("胶囊")});
-    const QString composition = ds->Fields(QStringLiteral("成份")).Value().toString();
-    ds->Edit();
-    ds->Fields(QStringLiteral("禁忌")).SetValue(QStringLiteral("孕妇禁用"));
-    ds->Update();
-    ds->Close();
-    auto check = db->OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM DosageStyle WHERE Pro_ID=1 AND 剂型=?"),
-                                   {QStringLiteral("胶囊")}, dbReadOnly);
-    QCOMPARE(check->Fields(QStringLiteral("禁忌")).Value().toString(), QStringLiteral("孕妇禁用"));
-    QCOMPARE(check->Fields(QStringLiteral("成份")).Value().toString(), composition);
-
-    // Edit without a current row, Update without Edit.
-    auto none = db->OpenRecordset("SELECT TOP 1 * FROM VelmoEName WHERE Pro_ID=?", {999});
-    QVERIFY_THROWS_EXCEPTION(DbError, none->Edit());
-    QVERIFY_THROWS_EXCEPTION(DbError, none->Update());
-    QVERIFY_THROWS_EXCEPTION(DbError, none->SetValue(0, 1));
-}
-
-void TestEngine::readOnlyRecordsetRefusesEdits()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    auto ro = db->OpenRecordset("SELECT TOP 1 * FROM ProductName", {}, dbReadOnly);
-    QVERIFY_THROWS_EXCEPTION(DbError, ro->Edit());
-    QVERIFY_THROWS_EXCEPTION(DbError, ro->AddNew());
-    // A join is not updatable either.
-    auto join = db->OpenRecordset("SELECT ProductName.ProductName, CommonNames.CommonName FROM CommonNames"
-                                  " INNER JOIN ProductName ON CommonNames.CommName_ID = ProductName.CommName_ID");
-    QCOMPARE(join->FieldCount(), 2);
-    QVERIFY_THROWS_EXCEPTION(DbError, join->Edit());
-}
-
-void TestEngine::quotesAreBoundNotSpliced()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    const QString tricky = QStringLiteral("O'Brien's 药' OR '1'='1");
-    db->Execute("INSERT INTO VelmoEName (Pro_ID, EName) VALUES (?, ?)", {1, tricky});
-    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName WHERE Pro_ID=? AND EName=?", {1, tricky}), QStringList{tricky});
-    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName WHERE EName LIKE ?", {QStringLiteral("O'Brien*")}),
-             QStringList{tricky});
-    QCOMPARE(db->Execute("DELETE * FROM VelmoEName WHERE Pro_ID=? AND EName=?", {1, tricky}), 1LL);
-    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName WHERE Pro_ID=1"), QStringList{"Amoxil"});
-    // A second statement after the first is refused, not run.
-    QVERIFY_THROWS_EXCEPTION(DbError, db->Execute("DELETE * FROM VelmoEName WHERE Pro_ID=1; DELETE * FROM ProductName"));
-    QCOMPARE(column(*db, "SELECT count(*) FROM ProductName"), QStringList{"3"});
-}
-
-void TestEngine::transactionsRollBack()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    {
-        Transaction tr(*db);
-        db->Execute("DELETE * FROM VelmoEName");
-        QCOMPARE(column(*db, "SELECT count(*) FROM VelmoEName"), QStringList{"0"});
-    } // not committed
-    QCOMPARE(column(*db, "SELECT count(*) FROM VelmoEName"), QStringList{"3"});
-
-    db->BeginTrans();
-    db->Execute("DELETE * FROM VelmoEName WHERE Pro_ID=1");
-    db->BeginTrans();
-    db->Execute("DELETE * FROM VelmoEName");
-    db->Rollback(); // inner level only
-    db->CommitTrans();
-    QCOMPARE(column(*db, "SELECT EName FROM VelmoEName ORDER BY EName"), (QStringList{"Fenbid", "Ibuprofen"}));
-
-    {
-        Transaction tr(*db);
-        db->Execute("DELETE * FROM VelmoEName");
-        tr.Commit();
-    }
-    QCOMPARE(column(*db, "SELECT count(*) FROM VelmoEName"), QStringList{"0"});
-    QVERIFY_THROWS_EXCEPTION(DbError, db->CommitTrans());
-    QVERIFY_THROWS_EXCEPTION(DbError, db->Rollback());
-}
-
-void TestEngine::closedConnectionRefusesWork()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    auto rs = db->OpenRecordset("SELECT ProductName FROM ProductName", {}, dbReadOnly);
-    QVERIFY(db->IsOpen());
-    QCOMPARE(db->Name(), t.path());
-    db->Close();
-    db->Close(); // idempotent
-    QVERIFY(!db->IsOpen());
-    const auto expectClosed = [](const std::function<void()> &op) {
-        try {
-            op();
-            QFAIL("no error on a closed connection");
-        } catch (const DbError &e) {
-            QCOMPARE(e.kind(), ErrorKind::Closed);
-            QVERIFY(e.description().contains(QStringLiteral("关闭")));
-        }
-    };
-    expectClosed([&] { db->OpenRecordset("SELECT * FROM ProductName"); });
-    expectClosed([&] { db->Execute("DELETE * FROM ProductName"); });
-    expectClosed([&] { db->TableDefs(); });
-    expectClosed([&] { db->BeginTrans(); });
-    expectClosed([&] { rs->Value(0); });
-    expectClosed([&] { rs->MoveNext(); });
-
-    // A recordset may outlive its database object.
-    auto db2 = t.open();
-    auto rs2 = db2->OpenRecordset("SELECT ProductName FROM ProductName", {}, dbReadOnly);
-    db2.reset();
-    expectClosed([&] { rs2->Value(0); });
-}
-
 enum class BadFile {
     Missing, WrongPassword, PlainSqlite, JetFile, AceFile, Empty, Truncated, TruncatedAtPage, RandomBytes, RandomPages,
     Folder, ForeignApplication
 };
 Q_DECLARE_METATYPE(BadFile)
 
-void TestEngine::openFailures_data()
+void TestEngineFiles::openFailures_data()
 {
     QTest::addColumn<BadFile>("file");
     QTest::addColumn<ErrorKind>("kind");
@@ -415,7 +109,7 @@ void TestEngine::openFailures_data()
                                             << QStringLiteral("不是本程序的数据库");
 }
 
-void TestEngine::openFailures()
+void TestEngineFiles::openFailures()
 {
     QFETCH(BadFile, file);
     QFETCH(ErrorKind, kind);
@@ -490,7 +184,7 @@ void TestEngine::openFailures()
     QCOMPARE(QFileInfo::exists(path), file != BadFile::Missing);
 }
 
-void TestEngine::filesOfEitherPageSize_data()
+void TestEngineFiles::filesOfEitherPageSize_data()
 {
     QTest::addColumn<int>("pageSize");
     QTest::newRow("current pages") << kFilePageSize;
@@ -499,7 +193,7 @@ void TestEngine::filesOfEitherPageSize_data()
 
 // Files of either page size open, read, write and change their password; a
 // wrong password is told as such, and trying it (with both sizes) writes nothing.
-void TestEngine::filesOfEitherPageSize()
+void TestEngineFiles::filesOfEitherPageSize()
 {
     QFETCH(int, pageSize);
     TempDb t(Storage::File, true, pageSize);
@@ -537,7 +231,7 @@ void TestEngine::filesOfEitherPageSize()
     QCOMPARE(sqlcipherShell(t.path(), newPassword, "SELECT count(*) FROM ProductName;", pageSize), QStringLiteral("4"));
 }
 
-void TestEngine::openNeverCreatesAFile()
+void TestEngineFiles::openNeverCreatesAFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("velmo.mdb");
@@ -546,7 +240,7 @@ void TestEngine::openNeverCreatesAFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
-void TestEngine::fileInUse()
+void TestEngineFiles::fileInUse()
 {
     TempDb t;
     // Another connection keeps the file locked for itself.
@@ -564,7 +258,7 @@ void TestEngine::fileInUse()
     QCOMPARE(t.scalar("SELECT count(*) FROM ProductName").toInt(), 3);
 }
 
-void TestEngine::createRefusesAnExistingFile()
+void TestEngineFiles::createRefusesAnExistingFile()
 {
     TempDb t(storage());
     const qint64 size = QFileInfo(t.path()).size();
@@ -573,7 +267,7 @@ void TestEngine::createRefusesAnExistingFile()
     QCOMPARE(t.scalar("SELECT count(*) FROM ProductName").toInt(), 3);
 }
 
-void TestEngine::exportCopyKeepsDataKeyAndAutoNumbers()
+void TestEngineFiles::exportCopyKeepsDataKeyAndAutoNumbers()
 {
     TempDb t;
     const QString copy = t.dir() + QStringLiteral("/副本's copy.tmp");
@@ -614,7 +308,7 @@ void TestEngine::exportCopyKeepsDataKeyAndAutoNumbers()
     QVERIFY(sqlcipherShell(copy, "wrong", "SELECT count(*) FROM ProductName;").contains("not a database"));
 }
 
-void TestEngine::exportCopyFailuresLeaveNoFile()
+void TestEngineFiles::exportCopyFailuresLeaveNoFile()
 {
     TempDb t;
     const QString target = t.dir() + "/exists.tmp";
@@ -653,49 +347,7 @@ void TestEngine::exportCopyFailuresLeaveNoFile()
     QCOMPARE(column(*OpenDatabase(locked, t.password()), "SELECT count(*) FROM ProductName"), QStringList{"3"});
 }
 
-void TestEngine::integrityCheckOfASoundFile()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    QCOMPARE(db->IntegrityCheck(), QStringList());
-    QCOMPARE(db->TableDefs().size(), 9);
-    for (const QString &name : db->TableDefs())
-        QVERIFY(!name.startsWith("sqlite_"));
-}
-
-void TestEngine::sqlErrorsNameTheCause()
-{
-    TempDb t(storage());
-    auto db = t.open();
-    try {
-        db->OpenRecordset("SELECT NoSuchColumn FROM ProductName", {}, dbReadOnly);
-        QFAIL("no error");
-    } catch (const DbError &e) {
-        QCOMPARE(e.kind(), ErrorKind::Sql);
-        QVERIFY2(e.description().startsWith(QStringLiteral("SQL 语句执行失败")), qPrintable(e.description()));
-        QVERIFY(e.description().contains("NoSuchColumn"));
-    }
-    try {
-        db->Execute("UPDATE ProductName SET ProductName=? WHERE Pro_ID=?", {QStringLiteral("少一个参数")});
-        QFAIL("no error");
-    } catch (const DbError &e) {
-        QCOMPARE(e.kind(), ErrorKind::Sql);
-    }
-    if (t.storage() == Storage::Server)
-        return;
-    // A write to a file that cannot be written says so, in words a user reads.
-    db->Execute("PRAGMA query_only = ON");
-    try {
-        db->Execute("UPDATE ProductName SET ProductName=? WHERE Pro_ID=?", {QStringLiteral("新名"), 1});
-        QFAIL("no error");
-    } catch (const DbError &e) {
-        QCOMPARE(e.kind(), ErrorKind::Io);
-        QVERIFY2(e.description().contains(QStringLiteral("只读")), qPrintable(e.description()));
-        QVERIFY2(e.description().contains(QDir::toNativeSeparators(t.path())), qPrintable(e.description()));
-    }
-}
-
-void TestEngine::fileHeldAloneOnlyWhenNoConnectionIsOpen()
+void TestEngineFiles::fileHeldAloneOnlyWhenNoConnectionIsOpen()
 {
     TempDb t;
     auto other = t.open();
@@ -723,7 +375,7 @@ void TestEngine::fileHeldAloneOnlyWhenNoConnectionIsOpen()
 
 // Another workstation holds the write lock: an edit waits for it up to the busy
 // timeout instead of failing at its first write, and past the timeout it says who is in the way.
-void TestEngine::writeTransactionWaitsForAnotherWriter()
+void TestEngineFiles::writeTransactionWaitsForAnotherWriter()
 {
     TempDb t;
     auto other = t.open();
@@ -764,7 +416,7 @@ void TestEngine::writeTransactionWaitsForAnotherWriter()
     QCOMPARE(t.scalar("SELECT ProductName FROM ProductName WHERE Pro_ID=1").toString(), QStringLiteral("阿莫仙胶囊"));
 }
 
-void TestEngine::writeToAFileSwappedAwayIsNotCalledReadOnly()
+void TestEngineFiles::writeToAFileSwappedAwayIsNotCalledReadOnly()
 {
     TempDb t;
     TempDb replacement;
@@ -780,7 +432,7 @@ void TestEngine::writeToAFileSwappedAwayIsNotCalledReadOnly()
     }
 }
 
-void TestEngine::newFilesAreReadableByTheirOwnerOnly()
+void TestEngineFiles::newFilesAreReadableByTheirOwnerOnly()
 {
     TempDb t; // made by CreateDatabase
     const QString copy = t.dir() + "/copy.tmp";
@@ -792,7 +444,7 @@ void TestEngine::newFilesAreReadableByTheirOwnerOnly()
 
 // A file on a read-only mount: writing to it, and making a copy beside it, say
 // that the disk is mounted read-only rather than blaming permissions.
-void TestEngine::readOnlyMountIsSaidSo()
+void TestEngineFiles::readOnlyMountIsSaidSo()
 {
 #ifndef Q_OS_LINUX
     QSKIP("mounts a file system");
@@ -830,5 +482,5 @@ void TestEngine::readOnlyMountIsSaidSo()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestEngine)
-#include "test_engine.moc"
+QTEST_GUILESS_MAIN(TestEngineFiles)
+#include "test_engine_files.moc"
