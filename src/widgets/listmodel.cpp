@@ -1,7 +1,6 @@
 #include "widgets/listmodel.h"
 
 #include <QBrush>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -40,10 +39,8 @@ bool ListModel::canFetchMore(const QModelIndex &parent) const
 
 void ListModel::fetchMore(const QModelIndex &parent)
 {
-    // Each step reads half as many rows again as the list holds: the end of a
-    // long list is some twenty drags of the scroll bar away, not thousands.
     if (!parent.isValid())
-        readMore(std::max(kScrollBatch, rows_.size() / 2));
+        readMore(kScrollBatch);
 }
 
 bool ListModel::readMore(int count)
