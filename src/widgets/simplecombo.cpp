@@ -139,8 +139,12 @@ void SimpleCombo::showIndex(int i)
 {
     model_->setHint(-1);
     showSelectedRow(view_, model_, i);
-    if (i >= 0 && i < model_->rowCount())
-        edit_->setText(List(i));
+    // Scrolled to the end of a long list's rows read, the view reads more rows
+    // in; they go before an entry added since the fill, and the selection moves
+    // with that entry.
+    const int shown = ListIndex();
+    if (shown >= 0)
+        edit_->setText(List(shown));
 }
 
 QString SimpleCombo::Text() const

@@ -1,0 +1,120 @@
+// A catalogue longer than the rows a list shows at once: the trade-name list
+// holds its first rows and reads on as needed, and adding, deleting, picking
+// by type-ahead and switching tabs work on it as on a short list.
+
+#include "maintfixture.h"
+
+#include "../common/typing.h"
+#include "db/filllist.h"
+#include "db/statements.h"
+
+#include <QTableView>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const int kAdded = 1000; // products added to the sample ones; the list shows a few hundred at first
+
+QString productName(int i)
+{
+    return QStringLiteral("药品%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// The trade names as the database orders them: what the list holds once read whole.
+QStringList storedNames(MaintFixture &fx)
+{
+    return fx.values(schema::kAllProducts, {}, QLatin1Char('\n')).split(QLatin1Char('\n'));
+}
+
+int rowsHeld(const MaintFixture &fx)
+{
+    return fx.w->cboSubject->model()->rowCount();
+}
+
+// The trade-name tab filled afresh, as on a first visit.
+void refill(MaintFixture &fx)
+{
+    ForgetListFills();
+    fx.show(kTabCommName);
+    fx.show(kTabVelName);
+}
+
+} // namespace
+
+class TestLongList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editsOnAListStillBeingRead();
+};
+
+void TestLongList::editsOnAListStillBeingRead()
+{
+    MaintFixture fx;
+    Database &db = *Module1::gDB;
+    db.BeginTrans();
+    for (int i = 0; i < kAdded; ++i)
+        db.Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {productName(i)});
+    db.CommitTrans();
+    SimpleCombo &list = *fx.w->cboSubject;
+    const int total = int(fx.count(QStringLiteral("SELECT COUNT(*) FROM ProductName")));
+
+    // Added while the list is still being read: selected and current, and
+    // after every stored name once the list is read whole.
+    refill(fx);
+    QVERIFY(rowsHeld(fx) < total);
+    fx.input.answers = {InputAnswer{QStringLiteral("新药甲"), 0}};
+    fx.w->cmdAdd->click();
+    QCOMPARE(Shown(fx.msgs), QString());
+    const qint32 added = fx.newest("Pro_ID", "ProductName");
+    QCOMPARE(Module1::glProID, added);
+    QCOMPARE(list.Text(), QStringLiteral("新药甲"));
+    QCOMPARE(list.ItemData(list.ListIndex()), added);
+    QVERIFY(rowsHeld(fx) < total);
+    QStringList expected = storedNames(fx);
+    expected.removeOne(QStringLiteral("新药甲"));
+    QCOMPARE(Entries(list), expected << QStringLiteral("新药甲"));
+    QCOMPARE(list.ListIndex(), total);
+
+    // Deleted from the rows read so far: gone from the list, which reads on
+    // without a gap or a repeat.
+    refill(fx);
+    const QString doomed = productName(5);
+    const qint32 doomedId = qint32(fx.count(QStringLiteral("SELECT Pro_ID FROM ProductName WHERE ProductName=?"), {doomed}));
+    const int at = list.FindExact(doomed);
+    QVERIFY(at >= 0 && at < rowsHeld(fx));
+    list.SetListIndex(at);
+    QCOMPARE(Module1::glProID, doomedId);
+    fx.msgs.clear();
+    fx.w->cmdDel->click();
+    QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM ProductName WHERE Pro_ID=?"), {doomedId}), 0);
+    QVERIFY(rowsHeld(fx) < total);
+    QCOMPARE(list.FindItemData(doomedId), -1);
+    QCOMPARE(Entries(list), storedNames(fx));
+
+    // A product deep in the list picked by type-ahead stays selected when the
+    // user comes back to the tab.
+    refill(fx);
+    const QString deep = productName(kAdded - 10);
+    list.edit()->setFocus();
+    list.edit()->selectAll(); // typed over the current product's name
+    TypeText(list.edit(), deep);
+    QTest::keyClick(list.edit(), Qt::Key_Down);
+    QCOMPARE(list.Text(), deep);
+    const qint32 deepId = Module1::glProID;
+    QCOMPARE(fx.value(QStringLiteral("SELECT ProductName FROM ProductName WHERE Pro_ID=?"), {deepId}), deep);
+    for (const bool afresh : {false, true}) {
+        if (afresh)
+            ForgetListFills();
+        fx.show(kTabManufacturer);
+        fx.show(kTabVelName);
+        QVERIFY(list.ListIndex() >= 0);
+        QCOMPARE(list.ItemData(list.ListIndex()), deepId);
+        QCOMPARE(list.Text(), deep);
+    }
+}
+
+QTEST_MAIN(TestLongList)
+#include "test_longlist.moc"
