@@ -24,23 +24,6 @@ bool rowExists(Database &db, const QString &fromWhere, const Params &params)
     return found;
 }
 
-// Whether the list shows text. The trade-name list stands for every product
-// and a long one holds only the rows read so far: the rest are looked for in
-// the table, without reading them into the list.
-bool listed(const IListControl &shown, const QString &text, bool productNames)
-{
-    const ListRows *held = shown.Rows();
-    if (!productNames || !held || held->complete())
-        return shown.FindExact(text) >= 0;
-    if (FindRow(*held, [&](const ListRows &rows, int i) { return rows.text(i) == text; }) >= 0)
-        return true;
-    try {
-        return rowExists(Module1::Db(), QStringLiteral("ProductName WHERE ProductName=?"), {text});
-    } catch (const DbError &) {
-        return false; // the write that follows tells what is wrong
-    }
-}
-
 // A new product. Its common name and manufacturer start empty, so the current
 // ids are cleared too: the display must not show the previous product's.
 void addProduct(EditView &f, const QString &text)
@@ -167,7 +150,7 @@ void AddRecord(EditView &f)
     // value the product already has would then be linked a second time.
     const IListControl &shown = tab == kTabResult ? f.FormList() : f.SubjectList();
     const bool linksStored = tab >= kTabCommName && tab <= kTabAgency && answer.lResultID != 0;
-    if (listed(shown, text, tab == kTabVelName && chinese)
+    if (FindName(shown, text, tab == kTabVelName && chinese) >= 0
         || (linksStored && FindData(shown, answer.lResultID) >= 0)) {
         Inform(kAlreadyThere);
         return;

@@ -58,6 +58,25 @@ int FindData(const IListControl &list, qint32 id)
     return list.FindItemData(id);
 }
 
+int FindName(const IListControl &list, const QString &text, bool productNames)
+{
+    const ListRows *held = list.Rows();
+    if (!productNames || !held || held->complete())
+        return list.FindExact(text);
+    const int at = FindRow(*held, [&](const ListRows &rows, int i) { return rows.text(i) == text; });
+    if (at >= 0)
+        return at;
+    try {
+        auto rs = Module1::Db().OpenRecordset(QStringLiteral("SELECT TOP 1 Pro_ID FROM ProductName WHERE ProductName=?"),
+                                              {text}, dbReadOnly);
+        const bool found = !rs->Eof();
+        rs->Close();
+        return found ? kBeyondRowsRead : -1;
+    } catch (const DbError &) {
+        return -1; // the write that follows tells what is wrong
+    }
+}
+
 void AppendAndSelect(IListControl &list, const QString &text, qint32 id)
 {
     list.AddItem(text);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <limits>
 
 namespace velmora {
 
@@ -45,6 +46,12 @@ Subject SubjectOfTab(int tab, bool chinese);
 
 // Index of the first entry whose item data is id, -1 when none.
 int FindData(const IListControl &list, qint32 id);
+// Index of the first entry whose text is text exactly, -1 when none. The
+// trade-name list (productNames) stands for every product, and a long one
+// holds only the rows read so far: a name among the rest is looked for in
+// the table instead of reading them in, and gives kBeyondRowsRead.
+constexpr int kBeyondRowsRead = std::numeric_limits<int>::max();
+int FindName(const IListControl &list, const QString &text, bool productNames);
 
 // Appends text (with its id) to the list and selects it, which runs the list's click handling.
 void AppendAndSelect(IListControl &list, const QString &text, qint32 id);

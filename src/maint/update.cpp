@@ -201,9 +201,9 @@ QString shownProductName(const IListControl &list)
 // text exactly, or (common name, kind, manufacturer) it carries the stored
 // value the dialog matched in another letter case. Re-pointing to that value
 // would change nothing, or link one kind twice.
-int sameEntry(const IListControl &list, int tab, const Change &c)
+int sameEntry(const IListControl &list, int tab, bool chinese, const Change &c)
 {
-    const int byText = list.FindExact(c.newText);
+    const int byText = FindName(list, c.newText, tab == kTabVelName && chinese);
     if (byText >= 0 || tab == kTabVelName || c.newId == 0)
         return byText;
     return FindData(list, c.newId);
@@ -245,7 +245,7 @@ void UpdateRecord(EditView &f)
         return; // cancelled, or confirmed empty
 
     // The unchanged value ends silently, another entry's value is refused.
-    const int same = sameEntry(f.SubjectList(), tab, c);
+    const int same = sameEntry(f.SubjectList(), tab, chinese, c);
     if (same >= 0) {
         if (same != f.SubjectList().ListIndex())
             Inform(kAlreadyThere);

@@ -1,6 +1,7 @@
 // A catalogue longer than the rows a list shows at once: the trade-name list
-// holds its first rows and reads on as needed, and adding, deleting, picking
-// by type-ahead and switching tabs work on it as on a short list.
+// holds its first rows and reads on as needed, and adding, deleting,
+// renaming, picking by type-ahead and switching tabs work on it as on a short
+// list, without reading it whole.
 
 #include "maintfixture.h"
 
@@ -93,6 +94,25 @@ void TestLongList::editsOnAListStillBeingRead()
     QVERIFY(rowsHeld(fx) < total);
     QCOMPARE(list.FindItemData(doomedId), -1);
     QCOMPARE(Entries(list), storedNames(fx));
+
+    // Renamed while the list is still being read: to a new name it changes
+    // in place; to a name further down than the rows read it is refused.
+    refill(fx);
+    list.SetListIndex(list.FindExact(productName(7)));
+    const qint32 renamed = Module1::glProID;
+    fx.msgs.clear();
+    fx.input.answers = {InputAnswer{productName(kAdded - 1), 0}};
+    fx.w->cmdSave->click();
+    QCOMPARE(Shown(fx.msgs), QStringLiteral("对不起!您输入的信息已经存在! / %1").arg(kInfo));
+    QCOMPARE(fx.value(QStringLiteral("SELECT ProductName FROM ProductName WHERE Pro_ID=?"), {renamed}), productName(7));
+    fx.msgs.clear();
+    fx.input.answers = {InputAnswer{QStringLiteral("药品改名"), 0}};
+    fx.w->cmdSave->click();
+    QCOMPARE(Shown(fx.msgs), QString());
+    QCOMPARE(fx.value(QStringLiteral("SELECT ProductName FROM ProductName WHERE Pro_ID=?"), {renamed}), QStringLiteral("药品改名"));
+    QCOMPARE(list.Text(), QStringLiteral("药品改名"));
+    QCOMPARE(list.ItemData(list.ListIndex()), renamed);
+    QVERIFY(rowsHeld(fx) < total);
 
     // A product deep in the list picked by type-ahead stays selected when the
     // user comes back to the tab.
