@@ -244,6 +244,7 @@ void TestFillList::longListReadInBatchesIsWhole_data()
     QTest::newRow("file") << Storage::File << false;
     QTest::newRow("file, a row without key") << Storage::File << true;
     QTest::newRow("server") << Storage::Server << false;
+    QTest::newRow("server, a row without key") << Storage::Server << true;
 }
 
 // A list longer than a screen comes in batches that go on after the last key
