@@ -56,7 +56,7 @@ QuerySql ProductsByCode(CodeSubject subject, const QString &text)
     const QString to = from + QLatin1Char('{');
     return QuerySql{QStringLiteral("SELECT ProductName,Pro_ID FROM ProductName WHERE %1 ORDER BY NameKey")
                         .arg(productFilter(subject)),
-                    {from, to, from, to, text}, {}};
+                    {from, to, from, to, text}};
 }
 
 } // namespace velmora

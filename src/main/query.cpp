@@ -73,7 +73,7 @@ std::optional<CodeSubject> CodeSubjectOf(int tab, bool chinese)
 // matcher on every row). The range holds every value the LIKE matches.
 QuerySql LikeQuery(QString sql, const QString &column, const QString &text)
 {
-    QuerySql query{sql, {text}, {}};
+    QuerySql query{sql, {text}};
     const std::optional<PrefixRange> range = LiteralPrefixRange(text);
     if (!range || !gDB || gDB->Kind() != Storage::File)
         return query;
