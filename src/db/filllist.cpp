@@ -104,44 +104,31 @@ void readEntries(Recordset &rs, ListRows &rows, int keyColumn = -1, QList<QVaria
     }
 }
 
-// The rows of a list in the order of a key, read in batches: each batch is a
-// short statement of its own that goes on after the last key read, served by
-// the key's index, so a list of a million names shows its first rows at once
-// and holds no statement open between batches. Rows of equal keys come in
-// whole. Another workstation's change made meanwhile shows in the rows read
-// after it. The key is the stored name key of lists in pinyin order, or a
-// unique column the caller names for rows without an order of their own.
-class KeyFeed : public RowFeed {
+// The rows of a list in the order of the stored name keys, read in batches:
+// each batch is a short statement of its own that goes on after the last key
+// read, served by the key's index, so a list of a million names shows its
+// first rows at once and holds no statement open between batches. Rows of
+// equal keys come in whole. Another workstation's change made meanwhile
+// shows in the rows read after it.
+class NameKeyFeed : public RowFeed {
 public:
-    // For statements "SELECT <columns> FROM <table>[ WHERE <condition>] ORDER BY NameKey",
-    // and, with a rowKey, "SELECT <columns> FROM <table> WHERE <condition>".
-    static std::unique_ptr<KeyFeed> forStatement(const QString &sql, const Params &params, const QString &rowKey)
+    // For statements "SELECT <columns> FROM <table>[ WHERE <condition>] ORDER BY NameKey".
+    static std::unique_ptr<NameKeyFeed> forStatement(const QString &sql, const Params &params)
     {
-        static const QRegularExpression byName(QStringLiteral(
+        static const QRegularExpression shape(QStringLiteral(
             "^SELECT ((?!TOP )(?:(?! FROM ).)+) FROM (\\w+)(?: WHERE ((?:(?! ORDER BY | GROUP BY |SELECT ).)+))? ORDER BY NameKey$"));
-        static const QRegularExpression byRow(QStringLiteral(
-            "^SELECT ((?!TOP |DISTINCT )(?:(?! FROM ).)+) FROM (\\w+) WHERE ((?:(?! ORDER BY | GROUP BY |SELECT ).)+)$"));
-        static const QRegularExpression column(QStringLiteral("^\\w+$"));
-        QRegularExpressionMatch m = byName.match(sql);
-        QString key = QStringLiteral("NameKey");
-        if (!m.hasMatch()) {
-            if (!column.match(rowKey).hasMatch())
-                return nullptr;
-            m = byRow.match(sql);
-            key = rowKey;
-        }
+        const QRegularExpressionMatch m = shape.match(sql);
         if (!m.hasMatch())
             return nullptr;
-        auto feed = std::make_unique<KeyFeed>();
+        auto feed = std::make_unique<NameKeyFeed>();
         feed->columns_ = m.captured(1);
         feed->table_ = m.captured(2);
         feed->condition_ = m.captured(3);
-        feed->key_ = key;
         feed->params_ = params;
         return feed;
     }
 
-    std::unique_ptr<RowFeed> clone() const override { return std::make_unique<KeyFeed>(*this); }
+    std::unique_ptr<RowFeed> clone() const override { return std::make_unique<NameKeyFeed>(*this); }
 
     // The next rows; a failure is thrown.
     ListRows readOrThrow(int count)
@@ -183,7 +170,7 @@ private:
             where = QStringLiteral(" WHERE ") + condition_;
         else if (!keyTest.isEmpty())
             where = QStringLiteral(" WHERE ") + keyTest;
-        return QStringLiteral("SELECT %1%2,%3 FROM %4%5 ORDER BY %3").arg(top, columns_, key_, table_, where);
+        return QStringLiteral("SELECT %1%2,NameKey FROM %3%4 ORDER BY NameKey").arg(top, columns_, table_, where);
     }
 
     void readRows(Database &db, const QString &sql, const Params &params, ListRows &rows, QList<QVariant> &keys)
@@ -207,7 +194,7 @@ private:
         const QString top = QStringLiteral("TOP %1 ").arg(count);
         if (started_) {
             params.append(lastKey_);
-            sql = select(top, key_ + QStringLiteral(" > ?"));
+            sql = select(top, QStringLiteral("NameKey > ?"));
         } else {
             sql = select(top, QString());
         }
@@ -231,7 +218,7 @@ private:
         QList<QVariant> groupKeys;
         Params groupParams = params_;
         groupParams.append(last);
-        readRows(db, select(QString(), key_ + QStringLiteral(" = ?")), groupParams, out, groupKeys);
+        readRows(db, select(QString(), QStringLiteral("NameKey = ?")), groupParams, out, groupKeys);
         lastKey_ = last;
     }
 
@@ -241,7 +228,7 @@ private:
             out.append(rows.text(i), rows.data(i), rows.code(i));
     }
 
-    QString columns_, table_, condition_, key_;
+    QString columns_, table_, condition_;
     Params params_;
     QVariant lastKey_;
     bool started_ = false;
@@ -324,7 +311,7 @@ void ForgetListFills()
     listCache().clear();
 }
 
-bool FillList(IListControl &list, const QString &sql, const Params &params, const QString &rowKey)
+bool FillList(IListControl &list, const QString &sql, const Params &params)
 {
     Database *db = Module1::gDB.get();
     if (!db || !db->IsOpen()) {
@@ -335,16 +322,14 @@ bool FillList(IListControl &list, const QString &sql, const Params &params, cons
     const QString mark = dataMark(*db);
     if (const ListRows *shown = list.Rows())
         listCache().grow(*shown, mark);
-    // Rows read by a row key come in its order: kept apart from the same statement's rows read at once.
-    const QString kept = rowKey.isEmpty() ? sql : sql + QStringLiteral("\n") + rowKey;
-    if (const ListRows *keptRows = listCache().find(kept, params, mark)) {
-        list.ReplaceRows(*keptRows);
+    if (const ListRows *kept = listCache().find(sql, params, mark)) {
+        list.ReplaceRows(*kept);
         return true;
     }
 
-    // A list in key order shows its first rows and reads on as needed, unless
-    // rows without name keys (written by another program) come first.
-    if (auto feed = KeyFeed::forStatement(sql, params, rowKey)) {
+    // A list in name-key order shows its first rows and reads on as needed,
+    // unless rows without keys (written by another program) come first.
+    if (auto feed = NameKeyFeed::forStatement(sql, params)) {
         ListRows rows;
         try {
             rows = feed->readOrThrow(kFirstRows);
@@ -356,7 +341,7 @@ bool FillList(IListControl &list, const QString &sql, const Params &params, cons
             if (rows.size() >= kFirstRows)
                 rows.setFeed(std::move(feed));
             rows.setFill(++fills);
-            listCache().keep(kept, params, mark, rows);
+            listCache().keep(sql, params, mark, rows);
             list.ReplaceRows(std::move(rows));
             return true;
         }
@@ -384,7 +369,7 @@ bool FillList(IListControl &list, const QString &sql, const Params &params, cons
     CloseQuietly(rs);
     rows.setFill(++fills);
     if (!failed)
-        listCache().keep(kept, params, mark, rows);
+        listCache().keep(sql, params, mark, rows);
     list.ReplaceRows(std::move(rows));
     if (failed)
         MsgBox(failure, vbExclamation);

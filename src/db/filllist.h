@@ -14,11 +14,7 @@ namespace velmora {
 // A fill of a statement filled before, while the file holds what it held then
 // (see Database::DataMark), takes the entries kept from that fill instead of
 // reading them again.
-// A statement "SELECT … FROM <table> [WHERE …] ORDER BY NameKey", or one
-// "SELECT … FROM <table> WHERE …" given a unique rowKey column, is read in
-// batches: the first rows at once, the rest as the list is scrolled or
-// searched (see RowFeed).
-bool FillList(IListControl &list, const QString &sql, const Params &params = {}, const QString &rowKey = {});
+bool FillList(IListControl &list, const QString &sql, const Params &params = {});
 
 // Drops the kept entries: the next fill of every statement reads it (the
 // benchmarks measure reading).

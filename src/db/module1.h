@@ -9,9 +9,6 @@ namespace velmora {
 struct QuerySql {
     QString sql;
     Params params;
-    // A unique column the rows may be read by in batches, in its order (a
-    // long result then shows its first rows at once); empty: read at once.
-    QString rowKey;
     bool isEmpty() const { return sql.isEmpty(); }
 };
 

@@ -205,7 +205,6 @@ private:
     void EditorLookupFailed(const std::function<void()> &emptyPanel);
     void ClearDisplay();
     void SelectCurrentProduct(bool firstWhenNone);
-    bool QueryFindsCurrentProduct() const;
     void SelectFirst(IListControl &list);
     const TabList *SubjectTabList(bool *saves) const;
     void FillSubjectList(const TabList &list);

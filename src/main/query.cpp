@@ -125,9 +125,6 @@ void frmMain::cmdQuery_Click()
             gsQuerySQL = ProductsByCode(*subject, text);
         } else {
             gsQuerySQL = LikeQuery(sql, column, text);
-            // Trade names of one table: a long result is read in batches of product ids.
-            if (sql == kByTradeName)
-                gsQuerySQL.rowKey = QStringLiteral("Pro_ID");
         }
         SelectSubjectTab(kTabResult);
     });

@@ -124,25 +124,6 @@ void frmMain::SelectCurrentProduct(bool firstWhenNone)
         cboSubject->SetListIndex(i);
 }
 
-// Whether the current product may be among the last query's results. A long
-// result still being read is asked of the database, so that a product not
-// among them does not read every result into the list.
-bool frmMain::QueryFindsCurrentProduct() const
-{
-    if (glProID < 1)
-        return false;
-    const ListRows *held = cboSubject->Rows();
-    if (!held || held->complete() || gsQuerySQL.rowKey.isEmpty()
-        || FindRow(*held, [](const ListRows &rows, int i) { return rows.data(i) == glProID; }) >= 0) // among the rows read
-        return true;
-    Params params = gsQuerySQL.params;
-    params.append(glProID);
-    auto rs = Db().OpenRecordset(gsQuerySQL.sql + QStringLiteral(" AND %1=?").arg(gsQuerySQL.rowKey), params, dbReadOnly);
-    const bool found = !rs->Eof();
-    rs->Close();
-    return found;
-}
-
 // The list of the selected tab in the current mode and language; null when
 // the tab has none. saves: whether cmdSave reads 保存 there.
 const TabList *frmMain::SubjectTabList(bool *saves) const
@@ -167,7 +148,7 @@ void frmMain::FillSubjectList(const TabList &list)
         if (gsQuerySQL.isEmpty())
             cboSubject->Clear();
         else
-            FillList(*cboSubject, gsQuerySQL.sql, gsQuerySQL.params, gsQuerySQL.rowKey);
+            FillList(*cboSubject, gsQuerySQL.sql, gsQuerySQL.params);
         return;
     }
     // Left holding the previous tab's entries, the list's ids would be taken
@@ -181,8 +162,7 @@ void frmMain::FirstPick(const TabList &list)
 {
     switch (list.pick) {
     case Pick::QueryResult:
-        if (QueryFindsCurrentProduct())
-            SelectCurrentProduct(false);
+        SelectCurrentProduct(false);
         break;
     case Pick::CurrentOrFirst:
         SelectCurrentProduct(true);

@@ -49,8 +49,6 @@ private slots:
     void pickingAResultMakesItCurrent();
     void queryByPinyinCode_data();
     void queryByPinyinCode();
-    void longTradeNameResultIsReadInBatches_data();
-    void longTradeNameResultIsReadInBatches();
 };
 
 void TestQuery::queryPerSubject_data()
@@ -251,62 +249,6 @@ void TestQuery::queryByPinyinCode()
     QCOMPARE(Entries(*w.cboSubject), found);
     QCOMPARE(f.msgs.count(), 0);
     QCOMPARE(Module1::glProID, 1); // the query changes no current product
-}
-
-void TestQuery::longTradeNameResultIsReadInBatches_data()
-{
-    QTest::addColumn<QString>("pattern");
-    QTest::addColumn<bool>("currentAmongThem"); // the current product is one of the results, far down
-    QTest::newRow("prefix, current product elsewhere") << QStringLiteral("药品*") << false;
-    QTest::newRow("prefix, current product among them") << QStringLiteral("药品*") << true;
-    QTest::newRow("contains") << QStringLiteral("*0*") << true;
-}
-
-// A trade-name query with more results than a screen shows its first ones at
-// once and reads on as the list needs; the results are in the order of the
-// product ids, and the current product is re-selected when among them without
-// reading the others into the list when it is not.
-void TestQuery::longTradeNameResultIsReadInBatches()
-{
-    QFETCH(QString, pattern);
-    QFETCH(bool, currentAmongThem);
-    MainFixture f;
-    Database &db = *Module1::gDB;
-    db.BeginTrans();
-    for (int i = 0; i < 1200; ++i)
-        db.Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"),
-                   {QStringLiteral("药品%1").arg((i * 7) % 1200, 4, 10, QLatin1Char('0'))}); // ids not in name order
-    db.CommitTrans();
-    QStringList expected;
-    QList<qint32> expectedIds;
-    for (auto rs = db.OpenRecordset(QStringLiteral("SELECT ProductName, Pro_ID FROM ProductName"
-                                                   " WHERE ProductName LIKE ? ORDER BY Pro_ID"),
-                                    {pattern}, dbReadOnly);
-         !rs->Eof(); rs->MoveNext()) {
-        expected << rs->Value(0).toString();
-        expectedIds << rs->Value(1).toInt();
-    }
-    QVERIFY(expected.size() > 400);
-    const qint32 current = currentAmongThem ? expectedIds.at(expected.size() - 5) : 2;
-    f.w->SelectSubjectTab(kTabCommName); // the trade names are read again with the new ones
-    PickProduct(*f.w, current);
-    QCOMPARE(Module1::glProID, current);
-
-    runQuery(*f.w, kTabVelName, false, pattern);
-    QCOMPARE(f.msgs.count(), 0);
-    QCOMPARE(f.w->SubjectTab(), int(kTabResult));
-    SimpleCombo &list = *f.w->cboSubject;
-    if (currentAmongThem) {
-        QVERIFY(list.ListIndex() >= 0);
-        QCOMPARE(list.ItemData(list.ListIndex()), current);
-        QCOMPARE(list.Text(), expected.at(expected.size() - 5));
-    } else {
-        QCOMPARE(list.ListIndex(), -1);
-        QVERIFY(list.model()->rowCount() < expected.size()); // not read whole to look for it
-    }
-    QCOMPARE(Entries(list), expected);
-    QCOMPARE(ItemDatas(list), expectedIds);
-    QCOMPARE(Module1::glProID, current);
 }
 
 QTEST_MAIN(TestQuery)
