@@ -5,6 +5,7 @@
 #include "db/fulltext.h"
 #include "db/module1.h"
 #include "tempdb.h"
+#include "testfiles.h"
 
 #include <QtTest>
 
@@ -19,19 +20,6 @@ using namespace velmora::test;
 namespace {
 
 const QString kDone = QStringLiteral("压缩完毕!");
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // Thrown by FailingFileOps in place of a step, as if the process were killed there.
 struct Killed {};
@@ -150,13 +138,13 @@ void TestCompact::compactsAndKeepsBackup()
     tmp.execute("DELETE * FROM ProductName WHERE Pro_ID=?", {4});
     writeFile(work, "left over from an interrupted run");
     tmp.install();
-    const QByteArray before = contents(tmp.path());
+    const QByteArray before = fileBytes(tmp.path());
 
     const CompactResult r = CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password());
 
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(r.message, kDone);
-    QCOMPARE(contents(bak), before);
+    QCOMPARE(fileBytes(bak), before);
     QVERIFY(!QFile::exists(work));
     QVERIFY(!QFile::exists(bak + ".old"));
 
@@ -181,11 +169,11 @@ void TestCompact::secondCompactionReplacesBackup()
     tmp.install();
     QVERIFY(CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password()).ok);
     Module1::gDB->Execute("INSERT INTO CommonNames (CommonName) VALUES (?)", {"对乙酰氨基酚"});
-    const QByteArray beforeSecond = contents(tmp.path());
+    const QByteArray beforeSecond = fileBytes(tmp.path());
 
     QVERIFY(CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password()).ok);
 
-    QCOMPARE(contents(bak), beforeSecond);
+    QCOMPARE(fileBytes(bak), beforeSecond);
     QVERIFY(!QFile::exists(bak + ".old"));
     QCOMPARE(tmp.scalar("SELECT COUNT(*) FROM CommonNames").toInt(), 3);
 }
@@ -259,7 +247,7 @@ void TestCompact::failureLeavesDatabaseInPlace()
     else if (rules.contains("hide .tmp") || rules.contains("remove .tmp"))
         writeFile(work, "in the way");
     tmp.install();
-    const QByteArray before = contents(tmp.path());
+    const QByteArray before = fileBytes(tmp.path());
     FailingFileOps ops(rules);
     const QString usedPassword = password.isEmpty() ? tmp.password() : password;
     std::unique_ptr<Database> other = heldElsewhere ? tmp.open() : nullptr;
@@ -269,8 +257,8 @@ void TestCompact::failureLeavesDatabaseInPlace()
     QVERIFY(!r.ok);
     QVERIFY2(r.message.startsWith("压缩失败:") && r.message.contains(cause), qPrintable(r.message));
     QVERIFY(!r.message.contains(usedPassword));
-    QCOMPARE(contents(tmp.path()), before);
-    QCOMPARE(contents(bak), QByteArray("backup of an earlier compaction"));
+    QCOMPARE(fileBytes(tmp.path()), before);
+    QCOMPARE(fileBytes(bak), QByteArray("backup of an earlier compaction"));
     QVERIFY(!QFile::exists(bak + ".old"));
     if (tmpIsFolder)
         QVERIFY(QFileInfo(work).isDir());
@@ -417,7 +405,7 @@ void TestCompact::deletedFileComesBackFromTheOpenConnection()
     const CompactResult r = CompactDatabaseFile(Module1::gDB, tmp.path(), tmp.password());
 
     QVERIFY2(r.ok, qPrintable(r.message));
-    QCOMPARE(contents(bak), QByteArray("backup of an earlier compaction"));
+    QCOMPARE(fileBytes(bak), QByteArray("backup of an earlier compaction"));
     QCOMPARE(tmp.scalar("SELECT count(*) FROM ProductName").toInt(), 3);
     QCOMPARE(productNames(*Module1::gDB), (QStringList{"阿莫仙", "芬必得", "维生素C片"}));
     QVERIFY(!QFile::exists(tmp.dir() + "/velmo.tmp"));
@@ -436,14 +424,14 @@ void TestCompact::refusesFileNamedLikeItsWorkFiles()
     TempDb tmp;
     const QString path = tmp.dir() + "/" + name;
     QVERIFY(QFile::rename(tmp.path(), path));
-    const QByteArray before = contents(path);
+    const QByteArray before = fileBytes(path);
     std::unique_ptr<Database> db = OpenDatabase(path, tmp.password());
 
     const CompactResult r = CompactDatabaseFile(db, path, tmp.password());
 
     QVERIFY(!r.ok);
     QVERIFY2(r.message.contains(name), qPrintable(r.message));
-    QCOMPARE(contents(path), before);
+    QCOMPARE(fileBytes(path), before);
     QVERIFY(db && db->IsOpen());
 }
 

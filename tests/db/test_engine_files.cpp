@@ -6,6 +6,7 @@
 #include "db/engine.h"
 #include "enginetest.h"
 #include "tempdb.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -41,19 +42,6 @@ QString sqlcipherShell(const QString &file, const QString &password, const QStri
     shell.closeWriteChannel();
     shell.waitForFinished();
     return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 } // namespace
