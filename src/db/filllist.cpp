@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -130,7 +131,41 @@ public:
 
     std::unique_ptr<RowFeed> clone() const override { return std::make_unique<NameKeyFeed>(*this); }
 
-    // The next rows; a failure is thrown.
+    // The name key of the row whose id (the statement's second column) is id,
+    // among the statement's rows; Null when there is none, or when any row of
+    // the statement has no key yet (such rows have no place in the order).
+    QVariant keyOf(Database &db, qint32 id) const
+    {
+        const QStringList columns = columns_.split(QLatin1Char(','));
+        if (columns.size() < 2)
+            return {};
+        Params params = params_;
+        params.append(id);
+        const QString top = QStringLiteral("TOP 1 ");
+        const QVariant key = first(db, select(top, columns.at(1).trimmed() + QStringLiteral(" = ?"), false), params);
+        if (key.isNull())
+            return {};
+        // A row without a key is told by a row found, its key being Null.
+        auto rs = db.OpenRecordset(select(top, QStringLiteral("NameKey IS NULL"), false), params_, dbReadOnly);
+        const bool keyless = !rs->Eof();
+        rs->Close();
+        if (keyless)
+            return {};
+        return key;
+    }
+
+    // Goes on from the rows of key on (inclusive), or backwards from the rows
+    // before it.
+    void startAt(const QVariant &key, bool backwards)
+    {
+        started_ = true;
+        lastKey_ = key;
+        backwards_ = backwards;
+        after_ = backwards ? QStringLiteral("NameKey < ?") : QStringLiteral("NameKey >= ?");
+    }
+
+    // The next rows, in list order (read backwards: the rows before the ones
+    // read last, ending with the nearest); a failure is thrown.
     ListRows readOrThrow(int count)
     {
         ListRows out;
@@ -139,7 +174,12 @@ public:
             return out; // the database went: the list ends
         while (!ended_ && out.size() < count)
             readBatch(*db, out, std::max(count - out.size(), 100));
-        return out;
+        if (!backwards_)
+            return out;
+        ListRows inOrder;
+        for (int i = out.size() - 1; i >= 0; --i)
+            inOrder.append(out.text(i), out.data(i), out.code(i));
+        return inOrder;
     }
 
     // Read while the list is shown (the view scrolls, a search reads on): a
@@ -161,7 +201,7 @@ public:
     bool sawRowWithoutKey() const { return sawNull_; }
 
 private:
-    QString select(const QString &top, const QString &keyTest) const
+    QString select(const QString &top, const QString &keyTest, bool ordered = true) const
     {
         QString where;
         if (!condition_.isEmpty() && !keyTest.isEmpty())
@@ -170,7 +210,19 @@ private:
             where = QStringLiteral(" WHERE ") + condition_;
         else if (!keyTest.isEmpty())
             where = QStringLiteral(" WHERE ") + keyTest;
-        return QStringLiteral("SELECT %1%2,NameKey FROM %3%4 ORDER BY NameKey").arg(top, columns_, table_, where);
+        const QString sql = QStringLiteral("SELECT %1%2,NameKey FROM %3%4").arg(top, columns_, table_, where);
+        if (!ordered)
+            return sql;
+        return sql + (backwards_ ? QStringLiteral(" ORDER BY NameKey DESC") : QStringLiteral(" ORDER BY NameKey"));
+    }
+
+    // The key column of the statement's first row; Null when there is none.
+    static QVariant first(Database &db, const QString &sql, const Params &params)
+    {
+        auto rs = db.OpenRecordset(sql, params, dbReadOnly);
+        const QVariant key = rs->Eof() ? QVariant() : rs->Value(rs->FieldCount() - 1);
+        rs->Close();
+        return key;
     }
 
     void readRows(Database &db, const QString &sql, const Params &params, ListRows &rows, QList<QVariant> &keys)
@@ -194,7 +246,8 @@ private:
         const QString top = QStringLiteral("TOP %1 ").arg(count);
         if (started_) {
             params.append(lastKey_);
-            sql = select(top, QStringLiteral("NameKey > ?"));
+            sql = select(top, after_);
+            after_ = backwards_ ? QStringLiteral("NameKey < ?") : QStringLiteral("NameKey > ?");
         } else {
             sql = select(top, QString());
         }
@@ -231,6 +284,8 @@ private:
     QString columns_, table_, condition_;
     Params params_;
     QVariant lastKey_;
+    QString after_ = QStringLiteral("NameKey > ?"); // the rows after lastKey_ in reading order
+    bool backwards_ = false;
     bool started_ = false;
     bool ended_ = false;
     bool sawNull_ = false;
@@ -242,13 +297,19 @@ private:
 // of its own until one of them changes.
 class ListCache {
 public:
-    // The entries kept for the statement, last used now.
-    const ListRows *find(const QString &sql, const Params &params, const QString &mark)
+    // The entries kept for the statement, last used now: with an id, only
+    // entries that hold it; without, only entries from the first on.
+    const ListRows *find(const QString &sql, const Params &params, const QString &mark, qint32 around = 0)
     {
         if (mark.isEmpty())
             return nullptr;
+        const auto holds = [around](const ListRows &rows) {
+            if (around == 0)
+                return !rows.hasBefore();
+            return FindRow(rows, [around](const ListRows &r, int i) { return r.data(i) == around; }) >= 0;
+        };
         for (auto it = entries_.begin(); it != entries_.end(); ++it)
-            if (it->mark == mark && it->sql == sql && it->params == params) {
+            if (it->mark == mark && it->sql == sql && it->params == params && holds(it->rows)) {
                 std::rotate(it, it + 1, entries_.end());
                 return &entries_.back().rows;
             }
@@ -311,7 +372,36 @@ void ForgetListFills()
     listCache().clear();
 }
 
-bool FillList(IListControl &list, const QString &sql, const Params &params)
+namespace {
+
+constexpr int kRowsBefore = 100; // rows before the entry a list starts at, read with it
+
+// The rows of a list in name-key order from the entry whose id is around
+// (its run of equal keys first), a hundred rows before it, and feeds for the
+// rest both ways; none when the entry is not among the statement's rows or
+// a row has no key.
+std::optional<ListRows> readAround(const NameKeyFeed &feed, qint32 around)
+{
+    Database *db = Module1::gDB.get();
+    const QVariant key = feed.keyOf(*db, around);
+    if (key.isNull())
+        return std::nullopt;
+    auto after = std::make_unique<NameKeyFeed>(feed);
+    after->startAt(key, false);
+    auto before = std::make_unique<NameKeyFeed>(feed);
+    before->startAt(key, true);
+    ListRows rows = after->readOrThrow(kFirstRows);
+    const ListRows head = before->readOrThrow(kRowsBefore);
+    rows.setFeed(rows.size() >= kFirstRows ? std::move(after) : nullptr);
+    if (head.size() >= kRowsBefore)
+        rows.setHeadFeed(std::move(before));
+    rows.insertBefore(head);
+    return rows;
+}
+
+} // namespace
+
+bool FillList(IListControl &list, const QString &sql, const Params &params, qint32 around)
 {
     Database *db = Module1::gDB.get();
     if (!db || !db->IsOpen()) {
@@ -322,16 +412,25 @@ bool FillList(IListControl &list, const QString &sql, const Params &params)
     const QString mark = dataMark(*db);
     if (const ListRows *shown = list.Rows())
         listCache().grow(*shown, mark);
-    if (const ListRows *kept = listCache().find(sql, params, mark)) {
+    if (const ListRows *kept = listCache().find(sql, params, mark, around)) {
         list.ReplaceRows(*kept);
         return true;
     }
 
-    // A list in name-key order shows its first rows and reads on as needed,
-    // unless rows without keys (written by another program) come first.
+    // A list in name-key order shows its first rows (or those around the
+    // entry asked for) and reads on as needed, unless rows without keys
+    // (written by another program) come first.
     if (auto feed = NameKeyFeed::forStatement(sql, params)) {
         ListRows rows;
         try {
+            if (around != 0) {
+                if (std::optional<ListRows> near = readAround(*feed, around)) {
+                    near->setFill(++fills);
+                    listCache().keep(sql, params, mark, *near);
+                    list.ReplaceRows(std::move(*near));
+                    return true;
+                }
+            }
             rows = feed->readOrThrow(kFirstRows);
         } catch (const DbError &e) {
             MsgBox(e.description(), vbExclamation);

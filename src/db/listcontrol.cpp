@@ -20,7 +20,7 @@ ListRows::ListRows(const std::vector<ListEntry> &entries)
 
 ListRows::ListRows(const ListRows &other)
     : chars_(other.chars_), rows_(other.rows_), feed_(other.feed_ ? other.feed_->clone() : nullptr),
-      readEnd_(other.readEnd_), fill_(other.fill_)
+      headFeed_(other.headFeed_ ? other.headFeed_->clone() : nullptr), readEnd_(other.readEnd_), fill_(other.fill_)
 {
 }
 
@@ -30,6 +30,7 @@ ListRows &ListRows::operator=(const ListRows &other)
         chars_ = other.chars_;
         rows_ = other.rows_;
         feed_ = other.feed_ ? other.feed_->clone() : nullptr;
+        headFeed_ = other.headFeed_ ? other.headFeed_->clone() : nullptr;
         readEnd_ = other.readEnd_;
         fill_ = other.fill_;
     }
@@ -73,10 +74,39 @@ void ListRows::insertRead(const ListRows &more)
     readEnd_ = at + int(moved.size());
 }
 
+ListRows ListRows::readBefore(int count)
+{
+    if (!headFeed_)
+        return {};
+    ListRows more = headFeed_->read(count);
+    if (more.size() < count)
+        headFeed_.reset();
+    return more;
+}
+
+void ListRows::insertBefore(const ListRows &more)
+{
+    if (more.empty())
+        return;
+    const qsizetype base = chars_.size();
+    chars_.append(more.chars_);
+    QList<Row> moved = more.rows_;
+    for (Row &r : moved)
+        r.at += base;
+    rows_.insert(0, moved.size(), Row{});
+    std::copy(moved.cbegin(), moved.cend(), rows_.begin());
+    readEnd_ += int(moved.size());
+}
+
 void ListRows::readAll()
 {
     while (feed_)
         insertRead(readMore(50000));
+    // The rows before come in one step: each insertion moves every row held.
+    ListRows before;
+    while (headFeed_)
+        before.insertBefore(readBefore(50000)); // farther rows before nearer ones
+    insertBefore(before);
 }
 
 void ListRows::append(QStringView text, qint32 data, QStringView code)

@@ -42,7 +42,9 @@ public:
 // valid until the next change.
 // A list may hold only its first rows and a feed for the rest. Entries added
 // to such a list stay after the rows still to come (it appends, as to a whole
-// list); those rows are read in before them.
+// list); those rows are read in before them. A list that starts at a given
+// entry (the current product in a million) holds the rows from there on, and
+// a second feed gives the rows before them.
 class ListRows {
 public:
     ListRows() = default;
@@ -71,7 +73,13 @@ public:
 
     // Rows still to be read.
     void setFeed(std::unique_ptr<RowFeed> feed);
-    bool complete() const { return !feed_; }
+    // Rows before the first one held, read from the nearest backwards: each
+    // read gives them in list order, the last one nearest.
+    void setHeadFeed(std::unique_ptr<RowFeed> feed) { headFeed_ = std::move(feed); }
+    // Every row held (none before, none still to come).
+    bool complete() const { return !feed_ && !headFeed_; }
+    bool hasMore() const { return bool(feed_); }
+    bool hasBefore() const { return bool(headFeed_); }
     // Where the next rows read go in: before the entries added to the list
     // since it was filled.
     int readEnd() const { return readEnd_; }
@@ -80,7 +88,12 @@ public:
     ListRows readMore(int count);
     // Takes in rows readMore returned, at readEnd().
     void insertRead(const ListRows &more);
-    // Reads every row still to come.
+    // Reads at least count rows before the first one held (fewer when the
+    // list begins), and returns them without taking them in.
+    ListRows readBefore(int count);
+    // Takes in rows readBefore returned, before the first row.
+    void insertBefore(const ListRows &more);
+    // Reads every row still to come, and those before.
     void readAll();
 
     // Which fill these rows are, while they hold only its rows (read on or
@@ -98,6 +111,7 @@ private:
     QString chars_;
     QList<Row> rows_;
     std::unique_ptr<RowFeed> feed_;
+    std::unique_ptr<RowFeed> headFeed_;
     int readEnd_ = 0;
     quint64 fill_ = 0;
 };
@@ -137,6 +151,10 @@ public:
     // product.
     using Match = std::function<bool(const ListRows &rows, int index)>;
     virtual int FindIf(const Match &match) const = 0;
+    // Index of an entry for which match holds, for matches no two entries
+    // meet: a list that starts at an entry looks at the rows it holds before
+    // reading the rows before them.
+    virtual int FindOnly(const Match &match) const { return FindIf(match); }
     // Whether the list has no entry (without reading all of a long one).
     virtual bool IsEmpty() const = 0;
 
@@ -145,10 +163,11 @@ public:
     {
         return FindIf([&](const ListRows &rows, int i) { return rows.text(i) == text; });
     }
-    // The first entry whose item data is data.
+    // The entry whose item data is data (the first, unless the list starts at
+    // an entry: the ids of such lists are those of their rows, one each).
     int FindItemData(qint32 data) const
     {
-        return FindIf([&](const ListRows &rows, int i) { return rows.data(i) == data; });
+        return FindOnly([&](const ListRows &rows, int i) { return rows.data(i) == data; });
     }
 };
 

@@ -207,7 +207,7 @@ private:
     void SelectCurrentProduct(bool firstWhenNone);
     void SelectFirst(IListControl &list);
     const TabList *SubjectTabList(bool *saves) const;
-    void FillSubjectList(const TabList &list);
+    void FillSubjectList(const TabList &list, qint32 around);
     void FirstPick(const TabList &list);
     void RefillSubjectList();
     void RedrawDisplay();

@@ -141,8 +141,10 @@ const TabList *frmMain::SubjectTabList(bool *saves) const
 }
 
 // Fills cboSubject with the tab's rows (not for the dosage-form tab); a list
-// that could not be read is emptied.
-void frmMain::FillSubjectList(const TabList &list)
+// that could not be read is emptied. The list of every product starts at the
+// entry of product id around (when it is one): a million names are not read
+// to select one near their end.
+void frmMain::FillSubjectList(const TabList &list, qint32 around)
 {
     if (list.pick == Pick::QueryResult) {
         if (gsQuerySQL.isEmpty())
@@ -153,7 +155,7 @@ void frmMain::FillSubjectList(const TabList &list)
     }
     // Left holding the previous tab's entries, the list's ids would be taken
     // for this tab's (an agent's contacts loaded and saved by a common name's id).
-    if (!FillList(*cboSubject, list.sql, boundId(list.bind)))
+    if (!FillList(*cboSubject, list.sql, boundId(list.bind), list.pick == Pick::CurrentOrFirst ? around : 0))
         cboSubject->Clear();
 }
 
@@ -194,7 +196,7 @@ void frmMain::tbsSubject_Click()
             LoadAddition(*cboSubject);
             SelectFirst(*cboSubject);
         } else {
-            FillSubjectList(*list);
+            FillSubjectList(*list, glProID);
             FirstPick(*list);
         }
         cmdSave->setText(saves ? QStringLiteral("保存(&S)") : QStringLiteral("修改(&S)"));
@@ -230,7 +232,7 @@ void frmMain::RefillSubjectList()
         const bool typed = selected < 0 ? !text.isEmpty() : text != cboSubject->List(selected);
         const qint32 id = selected >= 0 ? cboSubject->ItemData(selected) : 0;
         const QString entry = selected >= 0 ? cboSubject->List(selected) : QString();
-        FillSubjectList(*list);
+        FillSubjectList(*list, id);
         if (typed) {
             cboSubject->SetText(text);
             return;

@@ -63,9 +63,12 @@ int FindName(const IListControl &list, const QString &text, bool productNames)
     const ListRows *held = list.Rows();
     if (!productNames || !held || held->complete())
         return list.FindExact(text);
-    const int at = FindRow(*held, [&](const ListRows &rows, int i) { return rows.text(i) == text; });
-    if (at >= 0)
-        return at;
+    // The selected entry itself (a rename to the same text changes nothing);
+    // any other product of that name is found in the table, without looking
+    // through a million entries.
+    const int selected = list.ListIndex();
+    if (selected >= 0 && list.List(selected) == text)
+        return selected;
     try {
         auto rs = Module1::Db().OpenRecordset(QStringLiteral("SELECT TOP 1 Pro_ID FROM ProductName WHERE ProductName=?"),
                                               {text}, dbReadOnly);

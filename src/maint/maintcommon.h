@@ -48,8 +48,9 @@ Subject SubjectOfTab(int tab, bool chinese);
 int FindData(const IListControl &list, qint32 id);
 // Index of the first entry whose text is text exactly, -1 when none. The
 // trade-name list (productNames) stands for every product, and a long one
-// holds only the rows read so far: a name among the rest is looked for in
-// the table instead of reading them in, and gives kBeyondRowsRead.
+// holds only some rows: there the selected entry counts when it has the text,
+// else the name is looked for in the table instead of in the entries, and a
+// product of that name gives kBeyondRowsRead.
 constexpr int kBeyondRowsRead = std::numeric_limits<int>::max();
 int FindName(const IListControl &list, const QString &text, bool productNames);
 

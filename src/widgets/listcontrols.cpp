@@ -113,6 +113,11 @@ int ModelListControl::FindIf(const Match &match) const
     return model_->find(match);
 }
 
+int ModelListControl::FindOnly(const Match &match) const
+{
+    return model_->findAny(match);
+}
+
 // ---- ComboList ----
 
 ComboList::ComboList(QComboBox *combo) : ModelListControl(new ListModel(combo)), combo_(combo)

@@ -37,6 +37,7 @@ public:
     // A long list shows its first rows; its fill leaves NewIndex -1 (no entry added).
     void ReplaceRows(ListRows rows) override;
     int FindIf(const Match &match) const override;
+    int FindOnly(const Match &match) const override;
     bool IsEmpty() const override;
     const ListRows *Rows() const override { return &model_->rows(); }
 

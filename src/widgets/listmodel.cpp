@@ -34,7 +34,7 @@ constexpr int kSearchBatch = 20000; // rows read at a time while a search reads 
 
 bool ListModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !rows_.complete();
+    return !parent.isValid() && rows_.hasMore();
 }
 
 void ListModel::fetchMore(const QModelIndex &parent)
@@ -63,22 +63,64 @@ void ListModel::readTo(int count)
     }
 }
 
+bool ListModel::readBefore(int count)
+{
+    return insertBefore(rows_.readBefore(count));
+}
+
+bool ListModel::insertBefore(const ListRows &more)
+{
+    if (more.empty())
+        return false;
+    beginInsertRows({}, 0, more.size() - 1);
+    rows_.insertBefore(more);
+    if (hint_ >= 0)
+        hint_ += more.size();
+    endInsertRows();
+    return true;
+}
+
+// Every row before those held, in one insertion (each moves all rows held).
+bool ListModel::readAllBefore()
+{
+    if (!rows_.hasBefore())
+        return false;
+    ListRows before;
+    while (rows_.hasBefore())
+        before.insertBefore(rows_.readBefore(kSearchBatch));
+    return insertBefore(before);
+}
+
 void ListModel::readAll()
 {
+    readAllBefore();
     while (readMore(kSearchBatch)) {
     }
 }
 
 int ListModel::find(const IListControl::Match &match)
 {
+    readAllBefore();
+    return findAny(match);
+}
+
+int ListModel::findAny(const IListControl::Match &match)
+{
     int found = FindRow(rows_, match, 0, rows_.readEnd());
-    while (found < 0 && !rows_.complete()) {
+    while (found < 0 && rows_.hasMore()) {
         const int from = rows_.readEnd();
         if (!readMore(kSearchBatch))
             break;
         found = FindRow(rows_, match, from, rows_.readEnd());
     }
-    return found >= 0 ? found : FindRow(rows_, match, rows_.readEnd());
+    if (found < 0)
+        found = FindRow(rows_, match, rows_.readEnd());
+    if (found < 0 && rows_.hasBefore()) {
+        const int held = rows_.size();
+        readAllBefore();
+        found = FindRow(rows_, match, 0, rows_.size() - held);
+    }
+    return found;
 }
 
 void ListModel::replaceAll(ListRows rows)

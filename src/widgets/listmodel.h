@@ -23,10 +23,18 @@ public:
     // the fill); false when none came.
     bool readMore(int count);
     void readTo(int count); // until count entries are held or the list is whole
+    // Reads rows before the first one held (a list that starts at an entry),
+    // inserted at the top; false when none came.
+    bool readBefore(int count);
+    bool readAllBefore(); // false when none came
     void readAll();
     // The first entry that matches: the rows read, then rows read on until one
-    // matches, then the entries added since the fill.
+    // matches, then the entries added since the fill. A list that starts at an
+    // entry reads the rows before it first.
     int find(const IListControl::Match &match);
+    // An entry that matches, for matches only one entry can meet (an id): the
+    // rows held are looked at before any rows are read.
+    int findAny(const IListControl::Match &match);
 
     const ListRows &rows() const { return rows_; }
     void replaceAll(ListRows rows); // one model reset
@@ -40,6 +48,8 @@ public:
     void setHint(int row);
 
 private:
+    bool insertBefore(const ListRows &more);
+
     ListRows rows_;
     int hint_ = -1;
 };

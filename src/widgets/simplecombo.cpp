@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QTableView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -14,6 +16,8 @@ namespace velmora {
 
 namespace {
 
+constexpr int kRowsAbove = 500; // rows read when the view reaches the top of a list's rows held
+
 // The list of a simple combo. Only the user's own moves in it are picks: a
 // key that moves the current row reports it, while the current row Qt sets
 // itself (on focus, or when an entry is removed) is no pick.
@@ -22,11 +26,55 @@ public:
     using QTableView::QTableView;
     std::function<void(int)> onKeyPick;
 
+    // A list that starts at an entry reads the rows before it as the view
+    // reaches its top; the rows shown stay where they are.
+    void readAbove(int count)
+    {
+        auto *list = static_cast<ListModel *>(model());
+        const int before = list->rowCount();
+        if (count > 0 ? !list->readBefore(count) : !list->readAllBefore())
+            return;
+        const int added = list->rowCount() - before;
+        updateGeometries();
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(bar->value() + (verticalScrollMode() == ScrollPerPixel ? added * rowHeight(0) : added));
+    }
+
 protected:
+    void verticalScrollbarValueChanged(int value) override
+    {
+        QTableView::verticalScrollbarValueChanged(value);
+        // Later, so that a scroll to the selected entry made at once (after a
+        // fill) reads nothing.
+        if (value == verticalScrollBar()->minimum() && static_cast<ListModel *>(model())->rows().hasBefore())
+            QTimer::singleShot(0, this, [this] {
+                if (verticalScrollBar()->value() == verticalScrollBar()->minimum())
+                    readAbove(kRowsAbove);
+            });
+    }
+
     void keyPressEvent(QKeyEvent *e) override
     {
+        // Moving up from the first rows held, or Home (Ctrl+Home) to the first
+        // entry, reads the rows before them.
+        const bool home = (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && e->modifiers() == Qt::NoModifier;
+        if (static_cast<ListModel *>(model())->rows().hasBefore()) {
+            const int key = e->key();
+            if (key == Qt::Key_Home)
+                readAbove(0);
+            else if ((key == Qt::Key_Up || key == Qt::Key_PageUp) && currentIndex().row() <= kRowsAbove / 2)
+                readAbove(kRowsAbove);
+        }
         const QModelIndex before = currentIndex();
-        QTableView::keyPressEvent(e);
+        if (home) {
+            // Home and End go to the first and last entry, as in any list (a
+            // table would go to the row's first and last column).
+            QKeyEvent toEnd(e->type(), e->key(), Qt::ControlModifier, e->text(), e->isAutoRepeat(), e->count());
+            QTableView::keyPressEvent(&toEnd);
+            e->setAccepted(toEnd.isAccepted());
+        } else {
+            QTableView::keyPressEvent(e);
+        }
         const QModelIndex now = currentIndex();
         if (now.isValid() && now != before && onKeyPick)
             onKeyPick(now.row());
@@ -138,6 +186,10 @@ int SimpleCombo::ListIndex() const
 void SimpleCombo::showIndex(int i)
 {
     model_->setHint(-1);
+    // Laid out for its rows first (after a fill Qt does it later), so the
+    // scroll to the entry is not cut short by the scroll bar's old range.
+    if (i >= 0 && view_->isVisible())
+        view_->doItemsLayout();
     showSelectedRow(view_, model_, i);
     // Scrolled to the end of a long list's rows read, the view reads more rows
     // in; they go before an entry added since the fill, and the selection moves

@@ -66,6 +66,8 @@ private slots:
     void listReadAgainOnlyWhileNothingChanged();
     void longListReadInBatchesIsWhole_data();
     void longListReadInBatchesIsWhole();
+    void longListStartsAtAnEntry_data();
+    void longListStartsAtAnEntry();
 };
 
 void TestFillList::fillsFromRows_data()
@@ -237,6 +239,86 @@ void TestFillList::listReadAgainOnlyWhileNothingChanged()
     QCOMPARE(texts(second) == texts(first), reused);
 }
 
+namespace {
+
+const QString kKeyOrder = QStringLiteral("SELECT ProductName,Pro_ID,coalesce(CodeFixed,NameCode) FROM ProductName ORDER BY NameKey");
+
+// 1,200 products besides the samples: runs of one name, 350 of 阿莫西林
+// across the first batch's edge and 40 of 头孢拉定 further on; and, when
+// asked, one row another program wrote without its key.
+void addLongList(TempDb &db, bool rowWithoutKey)
+{
+    Database &gdb = *Module1::gDB;
+    gdb.BeginTrans();
+    for (int i = 0; i < 1200; ++i) {
+        const QString name = i < 350   ? QStringLiteral("阿莫西林")
+                             : i < 390 ? QStringLiteral("头孢拉定")
+                                       : QStringLiteral("药品%1").arg(i % 700, 4, 10, QLatin1Char('0'));
+        gdb.Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {name});
+    }
+    gdb.CommitTrans();
+    if (rowWithoutKey) {
+        auto other = db.open();
+        other->SetBeforeCommit({}); // another program: it gives rows no keys
+        other->Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES ('未编码')"));
+    }
+}
+
+// What one statement reads at once: the texts in order, and "text|code|id"
+// of every row sorted (equal names may come in another order on the server).
+struct WholeList {
+    QStringList texts, rows;
+};
+
+WholeList readAtOnce(const QString &sql)
+{
+    WholeList whole;
+    auto rs = Module1::gDB->OpenRecordset(sql, {}, dbReadOnly);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        whole.texts << rs->Value(0).toString();
+        whole.rows << QStringLiteral("%1|%2|%3").arg(rs->Value(0).toString(), rs->Value(2).toString()).arg(rs->Value(1).toInt());
+    }
+    whole.rows.sort();
+    return whole;
+}
+
+WholeList entriesOf(const ListRows &rows)
+{
+    WholeList list;
+    for (int i = 0; i < rows.size(); ++i) {
+        list.texts << rows.text(i).toString();
+        list.rows << QStringLiteral("%1|%2|%3").arg(rows.text(i).toString(), rows.code(i).toString()).arg(rows.data(i));
+    }
+    list.rows.sort();
+    return list;
+}
+
+// A database holding the long list, and the list as one statement reads it.
+struct LongList {
+    TempDb db;
+    WholeList expected;
+    LongList(Storage storage, bool rowWithoutKey) : db(storage)
+    {
+        db.install();
+        addLongList(db, rowWithoutKey);
+        expected = readAtOnce(kKeyOrder);
+    }
+};
+
+// A list without a widget that keeps the rows as FillList gave them, before
+// reading them whole.
+class GivenRows : public ListBuffer {
+public:
+    void ReplaceRows(ListRows rows) override
+    {
+        given = rows;
+        ListBuffer::ReplaceRows(std::move(rows));
+    }
+    ListRows given;
+};
+
+} // namespace
+
 void TestFillList::longListReadInBatchesIsWhole_data()
 {
     QTest::addColumn<Storage>("storage");
@@ -254,49 +336,75 @@ void TestFillList::longListReadInBatchesIsWhole()
 {
     QFETCH(Storage, storage);
     QFETCH(bool, rowWithoutKey);
-    TempDb db(storage);
-    db.install();
+    LongList fixture(storage, rowWithoutKey);
+    const WholeList &expected = fixture.expected;
     MsgBoxRecorder boxes;
-    Database &gdb = *Module1::gDB;
-    gdb.BeginTrans();
-    for (int i = 0; i < 1200; ++i) {
-        // Runs of one name: 350 of 阿莫西林 across the first batch's edge, 40 of 头孢 further on.
-        const QString name = i < 350   ? QStringLiteral("阿莫西林")
-                             : i < 390 ? QStringLiteral("头孢拉定")
-                                       : QStringLiteral("药品%1").arg(i % 700, 4, 10, QLatin1Char('0'));
-        gdb.Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {name});
-    }
-    gdb.CommitTrans();
-    if (rowWithoutKey) {
-        auto other = db.open();
-        other->SetBeforeCommit({}); // another program: it gives rows no keys
-        other->Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES ('未编码')"));
-    }
-
-    // What one statement reads at once.
-    const QString sql = QStringLiteral("SELECT ProductName,Pro_ID,coalesce(CodeFixed,NameCode) FROM ProductName ORDER BY NameKey");
-    QStringList expectedTexts, expected; // the texts in order; text, code and id of each row
-    {
-        auto rs = gdb.OpenRecordset(sql, {}, dbReadOnly);
-        for (; !rs->Eof(); rs->MoveNext()) {
-            expectedTexts << rs->Value(0).toString();
-            expected << QStringLiteral("%1|%2|%3").arg(rs->Value(0).toString(), rs->Value(2).toString()).arg(rs->Value(1).toInt());
-        }
-    }
-    QCOMPARE(expectedTexts.size(), rowWithoutKey ? 1204 : 1203); // with the three sample products
+    QCOMPARE(expected.texts.size(), rowWithoutKey ? 1204 : 1203); // with the three sample products
 
     ListBuffer list;
-    QVERIFY(FillList(list, sql));
+    QVERIFY(FillList(list, kKeyOrder));
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(texts(list), expectedTexts); // equal names may come in another order on the server
-    QStringList got;
-    for (const ListEntry &e : list.entries())
-        got << QStringLiteral("%1|%2|%3").arg(e.text, e.code).arg(e.data);
-    got.sort();
-    expected.sort();
-    QCOMPARE(got, expected);
+    const WholeList got = entriesOf(*list.Rows());
+    QCOMPARE(got.texts, expected.texts);
+    QCOMPARE(got.rows, expected.rows);
     if (rowWithoutKey)
         QCOMPARE(list.List(0), QStringLiteral("未编码"));
+    Module1::Reset();
+}
+
+void TestFillList::longListStartsAtAnEntry_data()
+{
+    QTest::addColumn<Storage>("storage");
+    QTest::addColumn<QString>("entry"); // the name of the product the list starts at
+    QTest::addColumn<bool>("rowWithoutKey");
+    for (const Storage storage : {Storage::File, Storage::Server}) {
+        const char *where = storage == Storage::File ? "file" : "server";
+        for (const char *entry : {"阿莫仙", "阿莫西林", "头孢拉定", "药品0500", "药品0699"})
+            QTest::addRow("%s, %s", where, entry) << storage << QString::fromUtf8(entry) << false;
+    }
+    QTest::newRow("file, a row without key") << Storage::File << QStringLiteral("药品0500") << true;
+}
+
+// Filled to start at a product, the list holds the rows from that product's
+// name on and those just before; the rest, read in small steps both ways
+// (across runs of equal names), make up the whole list in order. A row
+// without key has no place to start from: the list is read whole.
+void TestFillList::longListStartsAtAnEntry()
+{
+    QFETCH(Storage, storage);
+    QFETCH(QString, entry);
+    QFETCH(bool, rowWithoutKey);
+    LongList fixture(storage, rowWithoutKey);
+    const WholeList &expected = fixture.expected;
+    MsgBoxRecorder boxes;
+    auto rs = Module1::gDB->OpenRecordset(QStringLiteral("SELECT Pro_ID FROM ProductName WHERE ProductName=? ORDER BY Pro_ID DESC"),
+                                          {entry}, dbReadOnly);
+    const qint32 id = rs->Value(0).toInt();
+    rs->Close();
+
+    GivenRows list;
+    QVERIFY(FillList(list, kKeyOrder, {}, id));
+    QCOMPARE(boxes.count(), 0);
+    ListRows rows = list.given;
+    if (rowWithoutKey) {
+        QVERIFY(rows.complete());
+        QCOMPARE(entriesOf(rows).texts, expected.texts);
+        return;
+    }
+    const int at = expected.texts.indexOf(entry); // where the product's name begins
+    QVERIFY(FindRow(rows, [id](const ListRows &r, int i) { return r.data(i) == id; }) >= 0);
+    QCOMPARE(rows.hasBefore(), at > 100);
+    QCOMPARE(rows.hasMore(), expected.texts.size() - at > 300 + 350);
+    const int first = at - FindRow(rows, [&](const ListRows &r, int i) { return r.text(i) == entry; });
+    QCOMPARE(entriesOf(rows).texts, expected.texts.mid(first, rows.size()));
+    while (rows.hasBefore())
+        rows.insertBefore(rows.readBefore(70));
+    while (rows.hasMore())
+        rows.insertRead(rows.readMore(70));
+    const WholeList got = entriesOf(rows);
+    QCOMPARE(got.texts, expected.texts);
+    QCOMPARE(got.rows, expected.rows);
+    QCOMPARE(list.ListCount(), expected.texts.size());
     Module1::Reset();
 }
 
