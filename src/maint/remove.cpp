@@ -131,7 +131,13 @@ void DeleteRecord(EditView &f)
         list.RemoveItem(selected); // one entry per record (a long list is not read whole for it)
     }
 
-    if (!list.IsEmpty()) {
+    const ListRows *held = list.Rows();
+    if (held && held->hasBefore()) {
+        // A list that starts at the deleted product is read again from its
+        // first entry, which is selected, instead of reading a million rows
+        // before it.
+        f.RefreshSubjectList();
+    } else if (!list.IsEmpty()) {
         list.SetListIndex(0);
     } else {
         list.SetText(QString()); // the edit field does not keep the deleted entry's text

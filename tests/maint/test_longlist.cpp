@@ -1,5 +1,6 @@
 // A catalogue longer than the rows a list shows at once: the trade-name list
-// holds its first rows and reads on as needed, and adding, deleting,
+// holds its first rows (or those around the current product) and reads on as
+// needed, and adding, deleting,
 // renaming, picking by type-ahead and switching tabs work on it as on a short
 // list, without reading it whole.
 
@@ -133,7 +134,26 @@ void TestLongList::editsOnAListStillBeingRead()
         QVERIFY(list.ListIndex() >= 0);
         QCOMPARE(list.ItemData(list.ListIndex()), deepId);
         QCOMPARE(list.Text(), deep);
+        // Read afresh (always on a server, which keeps no fills), the list
+        // starts near the product, not at the top, where type-ahead had read
+        // on up to it.
+        const bool read = afresh || Module1::gDB->Kind() == Storage::Server;
+        QCOMPARE(list.Rows()->hasBefore(), read);
+        QCOMPARE(rowsHeld(fx) < total, read);
     }
+
+    // Deleted where the list starts near it: the list is read again from
+    // the top and its first entry becomes current, as after any delete.
+    fx.msgs.clear();
+    fx.w->cmdDel->click();
+    QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM ProductName WHERE Pro_ID=?"), {deepId}), 0);
+    const QString first = storedNames(fx).constFirst();
+    QCOMPARE(list.ListIndex(), 0);
+    QCOMPARE(list.Text(), first);
+    QCOMPARE(fx.value(QStringLiteral("SELECT ProductName FROM ProductName WHERE Pro_ID=?"), {Module1::glProID}), first);
+    QVERIFY(!list.Rows()->hasBefore());
+    QVERIFY(rowsHeld(fx) < total);
+    QCOMPARE(Entries(list), storedNames(fx));
 }
 
 QTEST_MAIN(TestLongList)
