@@ -230,6 +230,31 @@ double QueryTradeNames(frmMain &w, const QString &text, int *rows, double *whole
     return Median(times);
 }
 
+// Makes the product at a place in the name order current the way a user
+// reaches one deep in a long list: its name queried on the trade-name tab,
+// then picked among the results; the mode is then set for what follows.
+void MakeCurrent(frmMain &w, int place, bool query)
+{
+    auto rs = Module1::gDB->OpenRecordset(
+        QStringLiteral("SELECT Pro_ID, ProductName FROM ProductName ORDER BY NameKey LIMIT 1 OFFSET ?"), {place},
+        dbReadOnly);
+    const qint32 id = rs->Value(0).toInt();
+    const QString name = rs->Value(1).toString();
+    rs->Close();
+    w.optAction[1]->setChecked(true);
+    w.optLanguage[0]->setChecked(true);
+    w.SelectSubjectTab(kTabVelName);
+    Settle();
+    w.cboSubject->edit()->setText(name);
+    w.cmdQuery_Click();
+    Settle();
+    w.cboSubject->SetListIndex(w.cboSubject->FindItemData(id));
+    Settle();
+    Check(Module1::glProID == id, "the product queried could not be made current");
+    w.optAction[query ? 1 : 0]->setChecked(true);
+    Settle();
+}
+
 // Switching to each subject tab in turn (2..6, then back to 1), a product spread
 // over the list picked before each round: every list read (a first visit), or
 // taken from an earlier fill where nothing changed since (a revisit).
@@ -245,8 +270,7 @@ void SwitchTabs(frmMain &w, bool query, bool revisit)
                           ->Value(0)
                           .toInt();
     for (int run = 0; run < kTabRuns; ++run) {
-        w.cboSubject->SetListIndex(int((qint64(run) * count) / kTabRuns)); // reads the list on up to it
-        Settle();
+        MakeCurrent(w, int((qint64(run) * count) / kTabRuns), query);
         for (int step = kTabCommName; step <= kTabResult + 1; ++step) {
             const int tab = step > kTabResult ? kTabVelName : step;
             if (!revisit)
