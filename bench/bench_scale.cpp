@@ -329,8 +329,11 @@ void AddAndDelete(frmMain &w)
     w.cmdDel_Click(); // warm-up
     for (int run = 0; run < kEditRuns; ++run) {
         const int before = products();
+        if (getenv("VTRACE")) std::fprintf(stderr, "rows before pick: %d hwm %ld\n", w.cboSubject->model()->rowCount(), VmHWMKiB());
         w.cboSubject->SetListIndex(7 * (run + 1));
+        if (getenv("VTRACE")) std::fprintf(stderr, "rows after pick: %d hwm %ld\n", w.cboSubject->model()->rowCount(), VmHWMKiB());
         Settle();
+        if (getenv("VTRACE")) std::fprintf(stderr, "HWM after pick %d (%s): %ld\n", 7 * (run + 1), qPrintable(w.cboSubject->Text()), VmHWMKiB());
         const qint32 pro = Module1::glProID;
         removes.push_back(TimeMs([&] {
             w.cmdDel_Click();
@@ -469,6 +472,7 @@ void MeasureOne(int n)
     Line(QStringLiteral("switching the current product"), productSwitch);
     Emit("switch", productSwitch);
 
+    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after start: %ld\n", VmHWMKiB());
     SwitchTabs(*w, false, false);
     SwitchTabs(*w, false, true);
 
@@ -478,6 +482,7 @@ void MeasureOne(int n)
         const QString contains = QStringLiteral("*%1*").arg(QString::fromUtf8(kCommonChar));
         int containsRows = 0;
         double ours = 0;
+    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after tabsM: %ld\n", VmHWMKiB());
         const double shown = QueryTradeNames(*w, contains, &containsRows, &ours);
         Line(QStringLiteral("contains-query %1, first rows shown").arg(contains), shown);
         const std::string likeSql =
@@ -496,6 +501,7 @@ void MeasureOne(int n)
         const auto [name, code] = SampleName(raw);
         const QString codeText = code.left(3);
         int rows = 0;
+    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after contains: %ld\n", VmHWMKiB());
         double ms = QueryTradeNames(*w, codeText, &rows);
         Line(QStringLiteral("拼音码 query \"%1\" (of %2)").arg(codeText, name), ms,
              QStringLiteral("  (%1 products)").arg(rows));
@@ -507,6 +513,7 @@ void MeasureOne(int n)
         Check(rows > 0, "the wildcard query found nothing");
         Emit("wildcard", ms);
 
+    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after queries: %ld\n", VmHWMKiB());
         SwitchTabs(*w, true, false);
         SwitchTabs(*w, true, true);
     } catch (...) {
@@ -525,6 +532,7 @@ void MeasureOne(int n)
         Emit(read ? "dialogRead" : "dialog", dialog);
     }
 
+    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after dialog: %ld\n", VmHWMKiB());
     AddAndDelete(*w);
     // The peak of the steps above, as a user would take them; the baselines
     // below read every name at once.

@@ -20,7 +20,7 @@ ListRows::ListRows(const std::vector<ListEntry> &entries)
 
 ListRows::ListRows(const ListRows &other)
     : chars_(other.chars_), rows_(other.rows_), feed_(other.feed_ ? other.feed_->clone() : nullptr),
-      headFeed_(other.headFeed_ ? other.headFeed_->clone() : nullptr), readEnd_(other.readEnd_), fill_(other.fill_)
+      headFeed_(other.headFeed_ ? other.headFeed_->clone() : nullptr), fill_(other.fill_)
 {
 }
 
@@ -31,7 +31,6 @@ ListRows &ListRows::operator=(const ListRows &other)
         rows_ = other.rows_;
         feed_ = other.feed_ ? other.feed_->clone() : nullptr;
         headFeed_ = other.headFeed_ ? other.headFeed_->clone() : nullptr;
-        readEnd_ = other.readEnd_;
         fill_ = other.fill_;
     }
     return *this;
@@ -42,7 +41,6 @@ ListRows::~ListRows() = default;
 void ListRows::setFeed(std::unique_ptr<RowFeed> feed)
 {
     feed_ = std::move(feed);
-    readEnd_ = size();
 }
 
 ListRows ListRows::readMore(int count)
@@ -59,19 +57,12 @@ void ListRows::insertRead(const ListRows &more)
 {
     if (more.empty())
         return;
-    const int at = readEnd();
     const qsizetype base = chars_.size();
     chars_.append(more.chars_);
-    QList<Row> moved = more.rows_;
-    for (Row &r : moved)
-        r.at += base;
-    if (at == size()) {
-        rows_.append(moved);
-    } else {
-        rows_.insert(at, moved.size(), Row{});
-        std::copy(moved.cbegin(), moved.cend(), rows_.begin() + at);
-    }
-    readEnd_ = at + int(moved.size());
+    const qsizetype first = rows_.size();
+    rows_.append(more.rows_);
+    for (qsizetype i = first; i < rows_.size(); ++i)
+        rows_[i].at += base;
 }
 
 ListRows ListRows::readBefore(int count)
@@ -95,7 +86,6 @@ void ListRows::insertBefore(const ListRows &more)
         r.at += base;
     rows_.insert(0, moved.size(), Row{});
     std::copy(moved.cbegin(), moved.cend(), rows_.begin());
-    readEnd_ += int(moved.size());
 }
 
 void ListRows::readAll()
@@ -146,8 +136,6 @@ void ListRows::remove(int i)
 {
     fill_ = 0;
     rows_.remove(i);
-    if (i < readEnd_)
-        --readEnd_;
     if (rows_.isEmpty() && complete())
         chars_.clear();
 }

@@ -40,9 +40,9 @@ public:
 // of hundreds, fills with one allocation per growth step, and empties at once.
 // Copies share both blocks until one of them changes. Views it hands out are
 // valid until the next change.
-// A list may hold only its first rows and a feed for the rest. Entries added
-// to such a list stay after the rows still to come (it appends, as to a whole
-// list); those rows are read in before them. A list that starts at a given
+// A list may hold only its first rows and a feed for the rest. An entry added
+// to such a list goes after the rows held, as to a whole list, and stays where
+// the user saw it added: rows read later come after it. A list that starts at a given
 // entry (the current product in a million) holds the rows from there on, and
 // a second feed gives the rows before them.
 class ListRows {
@@ -80,13 +80,10 @@ public:
     bool complete() const { return !feed_ && !headFeed_; }
     bool hasMore() const { return bool(feed_); }
     bool hasBefore() const { return bool(headFeed_); }
-    // Where the next rows read go in: before the entries added to the list
-    // since it was filled.
-    int readEnd() const { return readEnd_; }
     // Reads at least count more rows (fewer when the list ends) and returns
     // them without taking them in; the feed ends when they are fewer.
     ListRows readMore(int count);
-    // Takes in rows readMore returned, at readEnd().
+    // Takes in rows readMore returned, after the last row held.
     void insertRead(const ListRows &more);
     // Reads at least count rows before the first one held (fewer when the
     // list begins), and returns them without taking them in.
@@ -112,7 +109,6 @@ private:
     QList<Row> rows_;
     std::unique_ptr<RowFeed> feed_;
     std::unique_ptr<RowFeed> headFeed_;
-    int readEnd_ = 0;
     quint64 fill_ = 0;
 };
 

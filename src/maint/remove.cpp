@@ -9,6 +9,7 @@
 #include "db/msgbox.h"
 #include "db/statements.h"
 #include "maint/editview.h"
+#include "/tmp/trace.h"
 
 namespace velmora {
 
@@ -36,7 +37,7 @@ Outcome deleteRows(Database &db, int tab, bool chinese, const IListControl &list
                                       {pro, list.Text()}));
         // Link and detail rows first, the product row last.
         for (const char *table : {"VelAgencies", "VelmoEName", "VelmoKinds", "DosageStyle", "ProductName"})
-            db.Execute(QStringLiteral("DELETE * FROM %1 WHERE Pro_ID=?").arg(QLatin1String(table)), {pro});
+            { TraceT tt(table); db.Execute(QStringLiteral("DELETE * FROM %1 WHERE Pro_ID=?").arg(QLatin1String(table)), {pro}); }
         return Outcome::Done;
     case kTabCommName:
     case kTabManufacturer: {
@@ -100,7 +101,9 @@ void DeleteRecord(EditView &f)
         return;
 
     const bool chinese = Chinese(f);
-    const Outcome outcome = CheckedWrite([&](Database &db) { return deleteRows(db, tab, chinese, list); });
+    Outcome outcome;
+    { TraceT t("delwrite"); outcome = CheckedWrite([&](Database &db) { return deleteRows(db, tab, chinese, list); }); }
+    TraceT t2("delrest");
     // Nothing was deleted. After a failure the list and the display stay as
     // they are; a record changed or gone elsewhere is said and shown as stored.
     if (!Settle(f, outcome, goneMessage(tab), kProductGone, tab == kTabVelName ? vbOKOnly : vbOKOnly | vbInformation))
@@ -132,6 +135,7 @@ void DeleteRecord(EditView &f)
     }
 
     const ListRows *held = list.Rows();
+    TraceT t3("delselect");
     if (held && held->hasBefore()) {
         // A list that starts at the deleted product is read again from its
         // first entry, which is selected, instead of reading a million rows

@@ -10,7 +10,8 @@ namespace velmora {
 
 ModelListControl::ModelListControl(ListModel *model) : model_(model)
 {
-    // Rows of a long list read in before an added entry move it down.
+    // Rows read in before those held (a list that starts at an entry) move
+    // the entry added last down.
     QObject::connect(model_, &QAbstractItemModel::rowsInserted, model_, [this](const QModelIndex &, int first, int last) {
         if (newIndex_ >= first)
             newIndex_ += last - first + 1;

@@ -48,11 +48,9 @@ bool ListModel::readMore(int count)
     const ListRows more = rows_.readMore(count);
     if (more.empty())
         return false;
-    const int at = rows_.readEnd();
+    const int at = rows_.size();
     beginInsertRows({}, at, at + more.size() - 1);
     rows_.insertRead(more);
-    if (hint_ >= at)
-        hint_ += more.size();
     endInsertRows();
     return true;
 }
@@ -106,15 +104,13 @@ int ListModel::find(const IListControl::Match &match)
 
 int ListModel::findAny(const IListControl::Match &match)
 {
-    int found = FindRow(rows_, match, 0, rows_.readEnd());
+    int found = FindRow(rows_, match);
     while (found < 0 && rows_.hasMore()) {
-        const int from = rows_.readEnd();
+        const int from = rows_.size();
         if (!readMore(kSearchBatch))
             break;
-        found = FindRow(rows_, match, from, rows_.readEnd());
+        found = FindRow(rows_, match, from);
     }
-    if (found < 0)
-        found = FindRow(rows_, match, rows_.readEnd());
     if (found < 0 && rows_.hasBefore()) {
         const int held = rows_.size();
         readAllBefore();

@@ -28,9 +28,8 @@ public:
     bool readBefore(int count);
     bool readAllBefore(); // false when none came
     void readAll();
-    // The first entry that matches: the rows read, then rows read on until one
-    // matches, then the entries added since the fill. A list that starts at an
-    // entry reads the rows before it first.
+    // The first entry that matches: the rows held, then rows read on until
+    // one matches. A list that starts at an entry reads the rows before it first.
     int find(const IListControl::Match &match);
     // An entry that matches, for matches only one entry can meet (an id): the
     // rows held are looked at before any rows are read.

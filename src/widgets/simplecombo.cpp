@@ -191,9 +191,7 @@ void SimpleCombo::showIndex(int i)
     if (i >= 0 && view_->isVisible())
         view_->doItemsLayout();
     showSelectedRow(view_, model_, i);
-    // Scrolled to the end of a long list's rows read, the view reads more rows
-    // in; they go before an entry added since the fill, and the selection moves
-    // with that entry.
+    // The entry shown after the scroll, which may have read rows in above it.
     const int shown = ListIndex();
     if (shown >= 0)
         edit_->setText(List(shown));

@@ -63,10 +63,13 @@ void TestLongList::editsOnAListStillBeingRead()
     SimpleCombo &list = *fx.w->cboSubject;
     const int total = int(fx.count(QStringLiteral("SELECT COUNT(*) FROM ProductName")));
 
-    // Added while the list is still being read: selected and current, and
-    // after every stored name once the list is read whole.
+    // Added while the list is still being read: selected and current, after
+    // the rows held then, where it stays once the list is read whole.
     refill(fx);
-    QVERIFY(rowsHeld(fx) < total);
+    const int held = rowsHeld(fx);
+    QVERIFY(held < total);
+    const QStringList before = storedNames(fx);
+    const int addedAt = int(before.indexOf(list.List(0))) + held; // in the whole list
     fx.input.answers = {InputAnswer{QStringLiteral("新药甲"), 0}};
     fx.w->cmdAdd->click();
     QCOMPARE(Shown(fx.msgs), QString());
@@ -75,10 +78,10 @@ void TestLongList::editsOnAListStillBeingRead()
     QCOMPARE(list.Text(), QStringLiteral("新药甲"));
     QCOMPARE(list.ItemData(list.ListIndex()), added);
     QVERIFY(rowsHeld(fx) < total);
-    QStringList expected = storedNames(fx);
-    expected.removeOne(QStringLiteral("新药甲"));
-    QCOMPARE(Entries(list), expected << QStringLiteral("新药甲"));
-    QCOMPARE(list.ListIndex(), total);
+    QStringList expected = before;
+    expected.insert(addedAt, QStringLiteral("新药甲"));
+    QCOMPARE(Entries(list), expected);
+    QCOMPARE(list.ListIndex(), addedAt);
 
     // Deleted from the rows read so far: gone from the list, which reads on
     // without a gap or a repeat.

@@ -40,8 +40,8 @@ private slots:
     void longListReadsRowsOnlyAsAskedFor();
     void findReadsOnOnlyUntilAMatch_data();
     void findReadsOnOnlyUntilAMatch();
-    void addedEntryStaysAfterRowsStillToCome_data();
-    void addedEntryStaysAfterRowsStillToCome();
+    void addedEntryStaysWhereItWasAdded_data();
+    void addedEntryStaysWhereItWasAdded();
     void removingAHeldRowKeepsTheRestInOrder_data();
     void removingAHeldRowKeepsTheRestInOrder();
     void scrollingReadsTheNextRows();
@@ -436,11 +436,12 @@ void TestListControls::findReadsOnOnlyUntilAMatch()
     QCOMPARE(s.list->ItemData(found), sought);
 }
 
-void TestListControls::addedEntryStaysAfterRowsStillToCome_data() { addWidgetKinds(); }
+void TestListControls::addedEntryStaysWhereItWasAdded_data() { addWidgetKinds(); }
 
-// An entry added to a list still being read stays after every row to come:
-// rows read in go before it, and NewIndex and the selection follow it.
-void TestListControls::addedEntryStaysAfterRowsStillToCome()
+// An entry added to a list still being read goes after the rows held and
+// stays there: rows read later come after it, and NewIndex and the selection
+// stay on it.
+void TestListControls::addedEntryStaysWhereItWasAdded()
 {
     QFETCH(QString, kind);
     Subject s = make(kind);
@@ -452,27 +453,20 @@ void TestListControls::addedEntryStaysAfterRowsStillToCome()
     QCOMPARE(l.NewIndex(), kHeld);
     l.SetItemData(l.NewIndex(), -7);
     l.SetListIndex(l.NewIndex());
-    // A view scrolled to the selected last row may read the next batch, never all.
     QVERIFY(!modelOf(s)->rows().complete());
-    QCOMPARE(l.ListIndex(), l.NewIndex());
-    QCOMPARE(l.Text(), added);
 
-    QCOMPARE(l.ItemData(kHeld + 100), kHeld + 100); // reads rows in before it
-    const int at = l.NewIndex();
-    QVERIFY(at > kHeld + 100);
-    QCOMPARE(l.List(at), added);
-    QCOMPARE(l.ItemData(at), -7);
-    QCOMPARE(firstMismatch(modelOf(s)->rows(), 0, at), -1);
-    QCOMPARE(l.ListIndex(), at);
+    QCOMPARE(l.ItemData(kHeld + 100), kHeld + 99); // reads rows in after it
+    for (int i : {kHeld, l.NewIndex(), l.ListIndex(), l.FindExact(added)}) {
+        QCOMPARE(i, kHeld);
+        QCOMPARE(l.List(i), added);
+        QCOMPARE(l.ItemData(i), -7);
+    }
     QCOMPARE(l.Text(), added);
-
-    // The rows to come that do not match are found past first.
-    QCOMPARE(l.FindExact(added), kShort);
     QCOMPARE(l.ListCount(), kShort + 1);
-    QCOMPARE(l.NewIndex(), kShort);
-    QCOMPARE(l.List(kShort), added);
-    QCOMPARE(l.ListIndex(), kShort);
-    QCOMPARE(l.Text(), added);
+    const ListRows &rows = modelOf(s)->rows();
+    QCOMPARE(firstMismatch(rows, 0, kHeld), -1);
+    QCOMPARE(firstMismatch(rows, kHeld + 1, kShort + 1, -1), -1);
+    QCOMPARE(l.ListIndex(), kHeld);
 }
 
 void TestListControls::removingAHeldRowKeepsTheRestInOrder_data()
@@ -576,7 +570,8 @@ void TestListControls::typeAheadReadsOnOnlyUntilTheEntry()
 }
 
 // Copies of a list still being read each read the rest themselves, from where
-// the original had got to, and keep the entries added before the copy last.
+// the original had got to, and keep the entries added before the copy where
+// they were.
 void TestListControls::copiesOfALongListReadOnTheirOwn()
 {
     auto handed = std::make_shared<int>(0);
@@ -592,12 +587,14 @@ void TestListControls::copiesOfALongListReadOnTheirOwn()
     QCOMPARE(copied.size(), kShort + 1);
     QVERIFY(!rows.complete());
     QCOMPARE(rows.size(), kHeld + 101);
+    const int added = kHeld + 100;
     for (ListRows *list : {&copied, &rows, &assigned}) {
         list->readAll();
         QCOMPARE(list->size(), kShort + 1);
-        QCOMPARE(firstMismatch(*list, 0, kShort), -1);
-        QCOMPARE(list->text(kShort), u"新增");
-        QCOMPARE(list->data(kShort), -1);
+        QCOMPARE(firstMismatch(*list, 0, added), -1);
+        QCOMPARE(list->text(added), u"新增");
+        QCOMPARE(list->data(added), -1);
+        QCOMPARE(firstMismatch(*list, added + 1, kShort + 1, -1), -1);
     }
 }
 

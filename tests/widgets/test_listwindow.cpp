@@ -45,6 +45,7 @@ private slots:
     void selectionAndAddedEntryFollowTheRowsBefore();
     void reachingTheTopReadsTheRowsBefore();
     void homeGoesToTheFirstEntry();
+    void addedEntryStaysInView();
 };
 
 void TestListWindow::findsReadTheRowsBeforeOnlyWhenNeeded_data()
@@ -117,9 +118,11 @@ void TestListWindow::selectionAndAddedEntryFollowTheRowsBefore()
     QCOMPARE(l.ListCount(), kShort + kFirst + 1);
     QCOMPARE(l.ListIndex(), kFirst + 3);
     QCOMPARE(l.ItemData(l.ListIndex()), kFirst + 3);
-    QCOMPARE(l.NewIndex(), kShort + kFirst);
-    QCOMPARE(l.List(l.NewIndex()), QStringLiteral("新增"));
-    QCOMPARE(firstMismatch(*l.Rows(), 0, kShort + kFirst), -1);
+    const int added = kFirst + kHeld; // after the rows held when it was added
+    QCOMPARE(l.NewIndex(), added);
+    QCOMPARE(l.List(added), QStringLiteral("新增"));
+    QCOMPARE(firstMismatch(*l.Rows(), 0, added), -1);
+    QCOMPARE(firstMismatch(*l.Rows(), added + 1, kShort + kFirst + 1, -1), -1);
 }
 
 // Scrolled to its top, the list reads rows before those held; the entries on
@@ -158,6 +161,26 @@ void TestListWindow::homeGoesToTheFirstEntry()
     QCOMPARE(*before, kFirst);
     QCOMPARE(combo.ListIndex(), 0);
     QCOMPARE(combo.Text(), numberedName(0));
+}
+
+// An entry added to a list still being read, selected, stays in view when
+// the view reads the next rows on reaching the end.
+void TestListWindow::addedEntryStaysInView()
+{
+    SimpleCombo combo;
+    combo.resize(200, 150);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    auto after = std::make_shared<int>(0);
+    combo.ReplaceRows(numberedRows(kHeld, kLong, after));
+    combo.AddItem(QStringLiteral("新增"));
+    combo.SetListIndex(combo.NewIndex());
+    QTRY_VERIFY(*after > 0); // the view read on at the end
+    QTableView *view = combo.view();
+    const QRect shown = view->visualRect(combo.model()->index(combo.ListIndex()));
+    QVERIFY(view->viewport()->rect().contains(shown));
+    QCOMPARE(combo.ListIndex(), kHeld);
+    QCOMPARE(combo.Text(), QStringLiteral("新增"));
 }
 
 QTEST_MAIN(TestListWindow)
