@@ -329,17 +329,17 @@ void AddAndDelete(frmMain &w)
     w.cmdDel_Click(); // warm-up
     for (int run = 0; run < kEditRuns; ++run) {
         const int before = products();
-        if (getenv("VTRACE")) std::fprintf(stderr, "rows before pick: %d hwm %ld\n", w.cboSubject->model()->rowCount(), VmHWMKiB());
         w.cboSubject->SetListIndex(7 * (run + 1));
-        if (getenv("VTRACE")) std::fprintf(stderr, "rows after pick: %d hwm %ld\n", w.cboSubject->model()->rowCount(), VmHWMKiB());
         Settle();
-        if (getenv("VTRACE")) std::fprintf(stderr, "HWM after pick %d (%s): %ld\n", 7 * (run + 1), qPrintable(w.cboSubject->Text()), VmHWMKiB());
         const qint32 pro = Module1::glProID;
         removes.push_back(TimeMs([&] {
             w.cmdDel_Click();
             Settle();
         }));
-        Check(products() == before - 1 && w.cboSubject->FindItemData(pro) < 0, "the product was not deleted");
+        // Gone from the rows the list holds (looking on would read the rest of the list).
+        Check(products() == before - 1
+                  && FindRow(*w.cboSubject->Rows(), [pro](const ListRows &r, int i) { return r.data(i) == pro; }) < 0,
+              "the product was not deleted");
         auto rs = Module1::gDB->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM DosageStyle WHERE Pro_ID=?"),
                                               {pro}, dbReadOnly);
         Check(rs->Value(0).toInt() == 0, "the product's dosage forms are still there");
@@ -472,7 +472,6 @@ void MeasureOne(int n)
     Line(QStringLiteral("switching the current product"), productSwitch);
     Emit("switch", productSwitch);
 
-    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after start: %ld\n", VmHWMKiB());
     SwitchTabs(*w, false, false);
     SwitchTabs(*w, false, true);
 
@@ -482,7 +481,6 @@ void MeasureOne(int n)
         const QString contains = QStringLiteral("*%1*").arg(QString::fromUtf8(kCommonChar));
         int containsRows = 0;
         double ours = 0;
-    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after tabsM: %ld\n", VmHWMKiB());
         const double shown = QueryTradeNames(*w, contains, &containsRows, &ours);
         Line(QStringLiteral("contains-query %1, first rows shown").arg(contains), shown);
         const std::string likeSql =
@@ -501,7 +499,6 @@ void MeasureOne(int n)
         const auto [name, code] = SampleName(raw);
         const QString codeText = code.left(3);
         int rows = 0;
-    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after contains: %ld\n", VmHWMKiB());
         double ms = QueryTradeNames(*w, codeText, &rows);
         Line(QStringLiteral("拼音码 query \"%1\" (of %2)").arg(codeText, name), ms,
              QStringLiteral("  (%1 products)").arg(rows));
@@ -513,7 +510,6 @@ void MeasureOne(int n)
         Check(rows > 0, "the wildcard query found nothing");
         Emit("wildcard", ms);
 
-    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after queries: %ld\n", VmHWMKiB());
         SwitchTabs(*w, true, false);
         SwitchTabs(*w, true, true);
     } catch (...) {
@@ -532,7 +528,6 @@ void MeasureOne(int n)
         Emit(read ? "dialogRead" : "dialog", dialog);
     }
 
-    if (getenv("VTRACE")) std::fprintf(stderr, "HWM after dialog: %ld\n", VmHWMKiB());
     AddAndDelete(*w);
     // The peak of the steps above, as a user would take them; the baselines
     // below read every name at once.

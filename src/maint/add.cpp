@@ -8,7 +8,6 @@
 #include "db/statements.h"
 #include "input/inputseam.h"
 #include "maint/editview.h"
-#include "/tmp/trace.h"
 
 namespace velmora {
 
@@ -30,14 +29,12 @@ bool rowExists(Database &db, const QString &fromWhere, const Params &params)
 void addProduct(EditView &f, const QString &text)
 {
     qint32 id = 0;
-    TraceT t0("addall");
     const bool ok = InTransaction([&](Database &db) {
         id = AddRow(db, QStringLiteral("SELECT TOP 1 ProductName,Pro_ID FROM ProductName"), {},
                     {{schema::kProductNameColumn, text}}, schema::kProID);
     });
     if (!ok)
         return;
-    TraceT t1("addrest");
     Module1::SetProduct(id, 0, 0);
     AppendAndSelect(f.SubjectList(), text, id);
     f.LoadProductInfo();

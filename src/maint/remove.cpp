@@ -9,7 +9,6 @@
 #include "db/msgbox.h"
 #include "db/statements.h"
 #include "maint/editview.h"
-#include "/tmp/trace.h"
 
 namespace velmora {
 
@@ -37,7 +36,7 @@ Outcome deleteRows(Database &db, int tab, bool chinese, const IListControl &list
                                       {pro, list.Text()}));
         // Link and detail rows first, the product row last.
         for (const char *table : {"VelAgencies", "VelmoEName", "VelmoKinds", "DosageStyle", "ProductName"})
-            { TraceT tt(table); db.Execute(QStringLiteral("DELETE * FROM %1 WHERE Pro_ID=?").arg(QLatin1String(table)), {pro}); }
+            db.Execute(QStringLiteral("DELETE * FROM %1 WHERE Pro_ID=?").arg(QLatin1String(table)), {pro});
         return Outcome::Done;
     case kTabCommName:
     case kTabManufacturer: {
@@ -101,9 +100,7 @@ void DeleteRecord(EditView &f)
         return;
 
     const bool chinese = Chinese(f);
-    Outcome outcome;
-    { TraceT t("delwrite"); outcome = CheckedWrite([&](Database &db) { return deleteRows(db, tab, chinese, list); }); }
-    TraceT t2("delrest");
+    const Outcome outcome = CheckedWrite([&](Database &db) { return deleteRows(db, tab, chinese, list); });
     // Nothing was deleted. After a failure the list and the display stay as
     // they are; a record changed or gone elsewhere is said and shown as stored.
     if (!Settle(f, outcome, goneMessage(tab), kProductGone, tab == kTabVelName ? vbOKOnly : vbOKOnly | vbInformation))
@@ -135,7 +132,6 @@ void DeleteRecord(EditView &f)
     }
 
     const ListRows *held = list.Rows();
-    TraceT t3("delselect");
     if (held && held->hasBefore()) {
         // A list that starts at the deleted product is read again from its
         // first entry, which is selected, instead of reading a million rows
