@@ -55,8 +55,8 @@ protected:
 
     void keyPressEvent(QKeyEvent *e) override
     {
-        // Moving up from the first rows held, or Home (Ctrl+Home) to the first
-        // entry, reads the rows before them.
+        // Moving up from the first rows held reads the rows before them; Home
+        // (to the first entry) reads them all.
         const bool home = (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && e->modifiers() == Qt::NoModifier;
         if (static_cast<ListModel *>(model())->rows().hasBefore()) {
             const int key = e->key();
@@ -69,9 +69,9 @@ protected:
         if (home) {
             // Home and End go to the first and last entry, as in any list (a
             // table would go to the row's first and last column).
-            QKeyEvent toEnd(e->type(), e->key(), Qt::ControlModifier, e->text(), e->isAutoRepeat(), e->count());
-            QTableView::keyPressEvent(&toEnd);
-            e->setAccepted(toEnd.isAccepted());
+            QKeyEvent listKey(e->type(), e->key(), Qt::ControlModifier, e->text(), e->isAutoRepeat(), e->count());
+            QTableView::keyPressEvent(&listKey);
+            e->setAccepted(listKey.isAccepted());
         } else {
             QTableView::keyPressEvent(e);
         }
@@ -191,7 +191,7 @@ void SimpleCombo::showIndex(int i)
     if (i >= 0 && view_->isVisible())
         view_->doItemsLayout();
     showSelectedRow(view_, model_, i);
-    // The entry shown after the scroll, which may have read rows in above it.
+    // The edit field shows the selected entry's text.
     const int shown = ListIndex();
     if (shown >= 0)
         edit_->setText(List(shown));

@@ -151,6 +151,15 @@ inline ListRows numberedRowsFrom(int first, int held, int total, const std::shar
     return rows;
 }
 
+// Shows a simple combo of a few rows' height, as in the window; false when
+// it never appears.
+inline bool showSmall(SimpleCombo &combo)
+{
+    combo.resize(200, 150);
+    combo.show();
+    return QTest::qWaitForWindowExposed(&combo);
+}
+
 inline ListModel *modelOf(const Subject &s) { return dynamic_cast<ModelListControl *>(s.list)->model(); }
 
 inline void addWidgetKinds()

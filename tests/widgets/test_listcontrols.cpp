@@ -273,9 +273,7 @@ void TestListControls::typeAheadPointsWithoutSelecting()
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     SimpleCombo combo;
-    combo.resize(200, 150);
-    combo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    QVERIFY(showSmall(combo));
     combo.ReplaceAll(drugList());
     combo.SetListIndex(0);
     int clicks = 0;
@@ -302,9 +300,7 @@ void TestListControls::typeAheadPointsWithoutSelecting()
 void TestListControls::downPicksTheTypeAheadEntry()
 {
     SimpleCombo combo;
-    combo.resize(200, 150);
-    combo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    QVERIFY(showSmall(combo));
     combo.ReplaceAll(drugList());
     int clicks = 0;
     combo.setOnClick([&] { ++clicks; });
@@ -512,9 +508,7 @@ void TestListControls::removingAHeldRowKeepsTheRestInOrder()
 void TestListControls::scrollingReadsTheNextRows()
 {
     SimpleCombo combo;
-    combo.resize(200, 150);
-    combo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    QVERIFY(showSmall(combo));
     auto handed = std::make_shared<int>(0);
     combo.ReplaceRows(numberedRows(kHeld, kShort, handed));
     QCoreApplication::processEvents();
@@ -553,9 +547,7 @@ void TestListControls::typeAheadReadsOnOnlyUntilTheEntry()
     QFETCH(int, expected);
     QFETCH(int, readsAtMost);
     SimpleCombo combo;
-    combo.resize(200, 150);
-    combo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    QVERIFY(showSmall(combo));
     auto handed = std::make_shared<int>(0);
     combo.ReplaceRows(numberedRows(kHeld, kLong, handed));
     combo.edit()->setFocus();

@@ -24,9 +24,7 @@ struct ShownWindow {
     std::shared_ptr<int> after = std::make_shared<int>(0);
     bool show()
     {
-        combo.resize(200, 150);
-        combo.show();
-        if (!QTest::qWaitForWindowExposed(&combo))
+        if (!showSmall(combo))
             return false;
         combo.ReplaceRows(numberedRowsFrom(kFirst, 400, kLong, before, after));
         combo.SetListIndex(30);
@@ -168,9 +166,7 @@ void TestListWindow::homeGoesToTheFirstEntry()
 void TestListWindow::addedEntryStaysInView()
 {
     SimpleCombo combo;
-    combo.resize(200, 150);
-    combo.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    QVERIFY(showSmall(combo));
     auto after = std::make_shared<int>(0);
     combo.ReplaceRows(numberedRows(kHeld, kLong, after));
     combo.AddItem(QStringLiteral("新增"));
