@@ -10,7 +10,8 @@
 //  4. adding and deleting one product (on a working copy of the catalogue);
 //  5. the input dialog for "ProName" (every trade name), open to shown;
 //  6. the process's peak resident memory (VmHWM);
-//  7. all trade names stepped raw without order, raw in the program's order
+//  7. a query every product matches (after 6: it holds every name);
+//  8. all trade names stepped raw without order, raw in the program's order
 //     (NameKey, a covering index), and through the program's FillList.
 // Each size runs in a child process (bench_scale --one N), so its peak memory
 // is its own; the parent generates the catalogues first, has each file's names
@@ -532,6 +533,15 @@ void MeasureOne(int n)
     // The peak of the steps above, as a user would take them; the baselines
     // below read every name at once.
     const double mb = double(VmHWMKiB()) / 1024;
+    {
+        // A query every product matches: how long the window waits for a
+        // result of this many rows (read in one step), and until all are read.
+        int rows = 0;
+        double whole = 0;
+        const double shown = QueryTradeNames(*w, QStringLiteral("*"), &rows, &whole);
+        Line(QStringLiteral("query \"*\" (every product), first rows shown"), shown,
+             QStringLiteral("  (all %1 read: %2 ms)").arg(rows).arg(whole, 0, 'f', 1));
+    }
     raw = OpenRaw(work);
     try {
         ListBaselines(*w, raw);
