@@ -43,47 +43,62 @@ void ListRows::setFeed(std::unique_ptr<RowFeed> feed)
     feed_ = std::move(feed);
 }
 
-ListRows ListRows::readMore(int count)
+namespace {
+
+// The next rows of a feed; the feed is dropped when they are fewer than asked.
+ListRows readFrom(std::unique_ptr<RowFeed> &feed, int count)
 {
-    if (!feed_)
+    if (!feed)
         return {};
-    ListRows more = feed_->read(count);
+    ListRows more = feed->read(count);
     if (more.size() < count)
-        feed_.reset();
+        feed.reset();
     return more;
 }
 
-void ListRows::insertRead(const ListRows &more)
+} // namespace
+
+ListRows ListRows::readMore(int count)
 {
-    if (more.empty())
-        return;
-    const qsizetype base = chars_.size();
-    chars_.append(more.chars_);
-    const qsizetype first = rows_.size();
-    rows_.append(more.rows_);
-    for (qsizetype i = first; i < rows_.size(); ++i)
-        rows_[i].at += base;
+    return readFrom(feed_, count);
 }
 
 ListRows ListRows::readBefore(int count)
 {
-    if (!headFeed_)
-        return {};
-    ListRows more = headFeed_->read(count);
-    if (more.size() < count)
-        headFeed_.reset();
-    return more;
+    return readFrom(headFeed_, count);
+}
+
+ListRows ListRows::readAllBefore()
+{
+    ListRows before;
+    while (headFeed_)
+        before.insertBefore(readBefore(50000)); // farther rows before nearer ones
+    return before;
+}
+
+// more's rows, their texts found at base onwards in this list's buffer once
+// more's characters are appended to it.
+QList<ListRows::Row> ListRows::rebased(const ListRows &more)
+{
+    const qsizetype base = chars_.size();
+    chars_.append(more.chars_);
+    QList<Row> moved = more.rows_;
+    for (Row &r : moved)
+        r.at += base;
+    return moved;
+}
+
+void ListRows::insertRead(const ListRows &more)
+{
+    if (!more.empty())
+        rows_.append(rebased(more));
 }
 
 void ListRows::insertBefore(const ListRows &more)
 {
     if (more.empty())
         return;
-    const qsizetype base = chars_.size();
-    chars_.append(more.chars_);
-    QList<Row> moved = more.rows_;
-    for (Row &r : moved)
-        r.at += base;
+    const QList<Row> moved = rebased(more);
     rows_.insert(0, moved.size(), Row{});
     std::copy(moved.cbegin(), moved.cend(), rows_.begin());
 }
@@ -93,10 +108,7 @@ void ListRows::readAll()
     while (feed_)
         insertRead(readMore(50000));
     // The rows before come in one step: each insertion moves every row held.
-    ListRows before;
-    while (headFeed_)
-        before.insertBefore(readBefore(50000)); // farther rows before nearer ones
-    insertBefore(before);
+    insertBefore(readAllBefore());
 }
 
 void ListRows::append(QStringView text, qint32 data, QStringView code)

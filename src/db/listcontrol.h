@@ -90,6 +90,9 @@ public:
     ListRows readBefore(int count);
     // Takes in rows readBefore returned, before the first row.
     void insertBefore(const ListRows &more);
+    // Reads every row before the first one held, and returns them without
+    // taking them in (in one piece: each insertion moves every row held).
+    ListRows readAllBefore();
     // Reads every row still to come, and those before.
     void readAll();
 
@@ -105,6 +108,8 @@ private:
         qint32 codeLength;
         qint32 data;
     };
+    QList<Row> rebased(const ListRows &more);
+
     QString chars_;
     QList<Row> rows_;
     std::unique_ptr<RowFeed> feed_;

@@ -78,15 +78,10 @@ bool ListModel::insertBefore(const ListRows &more)
     return true;
 }
 
-// Every row before those held, in one insertion (each moves all rows held).
+// Every row before those held, in one insertion.
 bool ListModel::readAllBefore()
 {
-    if (!rows_.hasBefore())
-        return false;
-    ListRows before;
-    while (rows_.hasBefore())
-        before.insertBefore(rows_.readBefore(kSearchBatch));
-    return insertBefore(before);
+    return insertBefore(rows_.readAllBefore());
 }
 
 void ListModel::readAll()
