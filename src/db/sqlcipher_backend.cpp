@@ -28,6 +28,7 @@ namespace {
 // SQLCipher 3 writes the file in whole pages, of 1 KB at least (see kFilePageSize).
 constexpr qint64 kSmallestPageSize = kOldFilePageSize;
 constexpr int kBusyTimeoutMs = 2000;
+constexpr int kPageCacheKiB = 16384; // page cache of each connection
 
 QString shown(const QString &path)
 {
@@ -657,6 +658,10 @@ std::shared_ptr<Connection> openOrCreate(const QString &path, const QString &pas
     // emptying a large catalogue rewrites (and journals) every freed page.
     // Compaction drops the free pages.
     Run(*conn, QStringLiteral("PRAGMA secure_delete = OFF"));
+    // Every page read from the file is decrypted and checked: a 16 MB cache
+    // (instead of the engine's 2 MB) keeps the index paths that a write or a
+    // product switch walks in a catalogue of a million products.
+    Run(*conn, QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKiB));
     return conn;
 }
 
