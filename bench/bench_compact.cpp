@@ -5,8 +5,10 @@
 //    syncs its copy too);
 //  - compaction: CompactDatabaseFile on a copy of the file (an old file is
 //    converted to the current page size on the way);
-//  - for the old file also the engine's export as compaction ran it before
-//    (1 KB pages written), through sqlite3 directly: the figure improved on.
+//  - the engine's own export alone (sqlcipher_export through sqlite3
+//    directly, no checks, no swap): for the old file as compaction ran it
+//    before (1 KB pages written), the figure improved on; for the current
+//    file with its own page size, the floor under compaction.
 // Each is run twice and the second run counted (the first warms the page cache).
 // Target: compaction at most 3 times the copy of the same file.
 // Usage: bench_compact [N...] (default 10000 100000); catalogues up to 10,000
@@ -110,8 +112,8 @@ void Exec(sqlite3 *db, const std::string &sql, const std::vector<std::string> &t
         throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
 }
 
-// The export as compaction ran it before (1 KB pages in, 1 KB pages out).
-double TimeOldExport(const QString &source, const WorkFiles &work)
+// The engine's export of the file (of pageSize pages) to a copy with pages of the same size.
+double TimeExport(const QString &source, const WorkFiles &work, int pageSize)
 {
     work.clear();
     // The connection does not create files, nor does ATTACH on it: made here.
@@ -121,7 +123,7 @@ double TimeOldExport(const QString &source, const WorkFiles &work)
     try {
         ms = TimeMs([&] {
             Exec(db, "ATTACH DATABASE ? AS e KEY ?", {QFile::encodeName(work.copy).toStdString(), kBenchPassword});
-            Exec(db, "PRAGMA e.cipher_page_size = " + std::to_string(kOldFilePageSize));
+            Exec(db, "PRAGMA e.cipher_page_size = " + std::to_string(pageSize));
             Exec(db, "PRAGMA e.journal_mode = OFF");
             Exec(db, "PRAGMA e.synchronous = OFF");
             Exec(db, "PRAGMA e.cache_size = -131072");
@@ -165,9 +167,8 @@ void BenchFile(const char *label, const QString &path, bool old)
                 double(bytes) / (1024.0 * 1024.0));
     const double copyMs = SecondRun([&] { return TimeCopy(path, work); });
     std::printf("  %-44s %9.1f ms  %7.1f MB/s\n", "plain copy (synced)", copyMs, MbPerS(bytes, copyMs));
-    if (old)
-        Report("export to 1 KB pages (compaction before)", bytes, SecondRun([&] { return TimeOldExport(path, work); }),
-               copyMs);
+    Report(old ? "export to 1 KB pages (compaction before)" : "the engine's export alone", bytes,
+           SecondRun([&] { return TimeExport(path, work, old ? kOldFilePageSize : kFilePageSize); }), copyMs);
     Report(old ? "compaction (converts to the current pages)" : "compaction", bytes,
            SecondRun([&] { return TimeCompaction(path, work); }), copyMs);
 }
