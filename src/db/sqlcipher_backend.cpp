@@ -659,8 +659,8 @@ std::shared_ptr<Connection> openOrCreate(const QString &path, const QString &pas
     // Compaction drops the free pages.
     Run(*conn, QStringLiteral("PRAGMA secure_delete = OFF"));
     // Every page read from the file is decrypted and checked: a 16 MB cache
-    // (instead of the engine's 2 MB) keeps the index paths that a write or a
-    // product switch walks in a catalogue of a million products.
+    // (instead of the engine's 2 MB) keeps the index pages that adding a
+    // product walks in a catalogue of a million, and a small catalogue whole.
     Run(*conn, QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKiB));
     return conn;
 }
