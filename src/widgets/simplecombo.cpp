@@ -57,7 +57,7 @@ protected:
     {
         // Moving up from the first rows held reads the rows before them; Home
         // (to the first entry) reads them all.
-        const bool home = (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && e->modifiers() == Qt::NoModifier;
+        const bool homeOrEnd = (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && e->modifiers() == Qt::NoModifier;
         if (static_cast<ListModel *>(model())->rows().hasBefore()) {
             const int key = e->key();
             if (key == Qt::Key_Home)
@@ -66,7 +66,7 @@ protected:
                 readAbove(kRowsAbove);
         }
         const QModelIndex before = currentIndex();
-        if (home) {
+        if (homeOrEnd) {
             // Home and End go to the first and last entry, as in any list (a
             // table would go to the row's first and last column).
             QKeyEvent listKey(e->type(), e->key(), Qt::ControlModifier, e->text(), e->isAutoRepeat(), e->count());
