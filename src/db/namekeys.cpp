@@ -119,6 +119,75 @@ QStringList NameKeyTriggerStatements()
     return out;
 }
 
+namespace {
+
+// Gives a batch of distinct names their keys and codes, one statement per name.
+long long setKeysByName(Database &db, const NameColumn &c, const QVariantList &names)
+{
+    const QString setNull =
+        QStringLiteral("UPDATE %1 SET NameKey=?, NameCode=? WHERE %2 IS NULL AND NameKey IS NULL").arg(c.table, c.column);
+    const QString setName =
+        QStringLiteral("UPDATE %1 SET NameKey=?, NameCode=? WHERE %2=? AND NameKey IS NULL").arg(c.table, c.column);
+    long long changed = 0;
+    for (const QVariant &name : names) {
+        if (name.isNull()) {
+            // Null sorts before every text, as it always did.
+            changed += db.Execute(setNull, {QByteArray(1, '\0'), QStringLiteral("")});
+        } else {
+            const NameReading r = ReadName(name.toString());
+            changed += db.Execute(setName, {r.sortKey, r.code.isNull() ? QStringLiteral("") : r.code, name});
+        }
+    }
+    return changed;
+}
+
+// The same on a server, the names other than Null in one statement: a round
+// trip per name would make upgrading a large catalogue take many minutes.
+void setKeysOnServer(Database &db, const NameColumn &c, const QVariantList &names)
+{
+    QVariantList nulls;
+    QStringList texts, codes;
+    QList<QByteArray> keys;
+    for (const QVariant &name : names) {
+        if (name.isNull()) {
+            nulls << name;
+            continue;
+        }
+        const NameReading r = ReadName(name.toString());
+        texts << name.toString();
+        keys << r.sortKey;
+        codes << (r.code.isNull() ? QStringLiteral("") : r.code);
+    }
+    setKeysByName(db, c, nulls);
+    if (!texts.isEmpty())
+        pg::SetServerNameKeys(db, c.table, c.column, texts, keys, codes);
+}
+
+// On a file, batch after batch of the names still without keys.
+int fillOnFile(Database &db, const NameColumn &c)
+{
+    const QString pick =
+        QStringLiteral("SELECT DISTINCT TOP %1 %2 FROM %3 WHERE NameKey IS NULL").arg(kBatch).arg(c.column, c.table);
+    int filled = 0;
+    for (;;) {
+        QVariantList names;
+        {
+            std::unique_ptr<Recordset> rs = db.OpenRecordset(pick, {}, dbReadOnly);
+            for (; !rs->Eof(); rs->MoveNext())
+                names << rs->Value(0);
+        }
+        if (names.isEmpty())
+            break;
+        // A name no statement can find again would be read forever.
+        if (setKeysByName(db, c, names) == 0)
+            throw DbError(ErrorKind::Other, QStringLiteral("无法为“%1”表的名称生成拼音排序码。").arg(c.table));
+        filled += int(names.size());
+    }
+    return filled;
+}
+
+} // namespace
+
 int FillNameKeys(Database &db)
 {
     if (!anyWithoutKey(db))
@@ -126,37 +195,13 @@ int FillNameKeys(Database &db)
     Transaction t(db);
     int filled = 0;
     for (const NameColumn &c : NameColumns()) {
-        const QString pick = QStringLiteral("SELECT DISTINCT TOP %1 %2 FROM %3 WHERE NameKey IS NULL")
-                                 .arg(kBatch)
-                                 .arg(c.column, c.table);
-        const QString setNull =
-            QStringLiteral("UPDATE %1 SET NameKey=?, NameCode=? WHERE %2 IS NULL AND NameKey IS NULL").arg(c.table, c.column);
-        const QString setName =
-            QStringLiteral("UPDATE %1 SET NameKey=?, NameCode=? WHERE %2=? AND NameKey IS NULL").arg(c.table, c.column);
-        for (;;) {
-            QVariantList names;
-            {
-                std::unique_ptr<Recordset> rs = db.OpenRecordset(pick, {}, dbReadOnly);
-                for (; !rs->Eof(); rs->MoveNext())
-                    names << rs->Value(0);
-            }
-            if (names.isEmpty())
-                break;
-            long long changed = 0;
-            for (const QVariant &name : names) {
-                if (name.isNull()) {
-                    // Null sorts before every text, as it always did.
-                    changed += db.Execute(setNull, {QByteArray(1, '\0'), QStringLiteral("")});
-                } else {
-                    const NameReading r = ReadName(name.toString());
-                    changed += db.Execute(setName, {r.sortKey, r.code.isNull() ? QStringLiteral("") : r.code, name});
-                }
-            }
-            // A name no statement can find again would be read forever.
-            if (changed == 0)
-                throw DbError(ErrorKind::Other,
-                              QStringLiteral("无法为“%1”表的名称生成拼音排序码。").arg(c.table));
-            filled += int(names.size());
+        if (db.Kind() == Storage::Server) {
+            pg::ForServerNamesWithoutKeys(db, c.table, c.column, kBatch, [&](const QVariantList &names) {
+                setKeysOnServer(db, c, names);
+                filled += int(names.size());
+            });
+        } else {
+            filled += fillOnFile(db, c);
         }
     }
     t.Commit();

@@ -321,6 +321,25 @@ std::unique_ptr<Database> OpenServerDatabase(const QString &uri, const QString &
 
 namespace {
 
+// A text array literal of the values: each quoted, with its quotes and
+// backslashes escaped.
+QString textArray(const QStringList &values)
+{
+    QString out = QStringLiteral("{");
+    for (const QString &value : values) {
+        if (out.size() > 1)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar ch : value) {
+            if (ch == u'"' || ch == u'\\')
+                out += QLatin1Char('\\');
+            out += ch;
+        }
+        out += QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
+
 Connection &serverConnection(Database &db)
 {
     auto *server = dynamic_cast<PgDatabase *>(&db);
@@ -340,6 +359,43 @@ void CreateServerSchema(Database &db)
 void AddServerNameKeys(Database &db)
 {
     AddServerNameKeys(serverConnection(db));
+}
+
+void ForServerNamesWithoutKeys(Database &db, const QString &table, const QString &column, int batch,
+                               const std::function<void(const QVariantList &names)> &give)
+{
+    // One cursor reads the names once, as they stood when it was opened; a
+    // statement per batch would scan the table again for every batch.
+    Connection &conn = serverConnection(db);
+    conn.exec(QStringLiteral("DECLARE velmora_unkeyed NO SCROLL CURSOR FOR"
+                             " SELECT DISTINCT %2 FROM %1 WHERE NameKey IS NULL")
+                  .arg(table, column));
+    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM velmora_unkeyed").arg(batch);
+    for (;;) {
+        Result r = conn.exec(fetch);
+        QVariantList names;
+        for (int row = 0; row < PQntuples(r.get()); ++row)
+            names << Connection::value(r.get(), row, 0);
+        if (names.isEmpty())
+            break;
+        give(names);
+    }
+    conn.exec(QStringLiteral("CLOSE velmora_unkeyed"));
+}
+
+void SetServerNameKeys(Database &db, const QString &table, const QString &column, const QStringList &names,
+                       const QList<QByteArray> &keys, const QStringList &codes)
+{
+    // One statement for a whole batch instead of a round trip per name: the
+    // names, keys (as hex) and codes go as three arrays read side by side.
+    QStringList hexKeys;
+    for (const QByteArray &key : keys)
+        hexKeys << QString::fromLatin1(key.toHex());
+    const QString sql = QStringLiteral("UPDATE %1 AS t SET NameKey = decode(v.k, 'hex'), NameCode = v.c"
+                                       " FROM unnest($1::text[], $2::text[], $3::text[]) AS v(n, k, c)"
+                                       " WHERE t.%2 = v.n AND t.NameKey IS NULL")
+                            .arg(table, column);
+    serverConnection(db).exec(sql, {textArray(names), textArray(hexKeys), textArray(codes)});
 }
 
 } // namespace velmora::pg

@@ -4,6 +4,8 @@
 
 #include "engine.h"
 
+#include <functional>
+
 namespace velmora::pg {
 
 // Connects to the database the URI names. An empty password leaves it to
@@ -17,5 +19,15 @@ void CreateServerSchema(Database &db);
 // Adds the names' pinyin key columns, their indexes and triggers to a server
 // database made before them (see namekeys.h).
 void AddServerNameKeys(Database &db);
+// Hands each batch of up to `batch` distinct names of a name column's rows
+// that had no pinyin key when it was called to `give`, in no order, until all
+// are given. In the caller's transaction.
+void ForServerNamesWithoutKeys(Database &db, const QString &table, const QString &column, int batch,
+                               const std::function<void(const QVariantList &names)> &give);
+// Gives the rows of a name column that have no key yet and whose name is one
+// of names their keys and codes (keys[i], codes[i] for names[i]) with one
+// statement.
+void SetServerNameKeys(Database &db, const QString &table, const QString &column, const QStringList &names,
+                       const QList<QByteArray> &keys, const QStringList &codes);
 
 } // namespace velmora::pg

@@ -54,6 +54,16 @@ QStringList wrongKeys(Database &db)
     return wrong;
 }
 
+// A new database on the server with the schema and the sample rows; its name.
+QString sampleServerDatabase(PgServer &server)
+{
+    const QString name = server.newDatabase();
+    auto db = CreateDatabase(server.uri(name), QString());
+    CreateSchema(*db);
+    InsertSampleData(*db);
+    return name;
+}
+
 QStringList listed(const QString &sql, const Params &params = {})
 {
     ListBuffer list;
@@ -80,6 +90,7 @@ private slots:
     void upgradesPreviousVersionInPlace();
     void failedUpgradeLeavesFileAsItWas();
     void upgradesPreviousServerDatabase();
+    void serverGivesKeysInBatches();
     void rowsWithoutKeysGetThemOnNextWriteAndOpen_data() { backends(); }
     void rowsWithoutKeysGetThemOnNextWriteAndOpen();
     void correctedCodeIsKeptUntilRenamed_data() { backends(); }
@@ -149,12 +160,7 @@ void TestNameKeys::upgradesPreviousServerDatabase()
 {
     // A server database of the previous version: the same tables without the keys.
     PgServer &server = PgServer::instance();
-    const QString name = server.newDatabase();
-    {
-        auto db = CreateDatabase(server.uri(name), QString());
-        CreateSchema(*db);
-        InsertSampleData(*db);
-    }
+    const QString name = sampleServerDatabase(server);
     QString downgrade;
     for (const NameColumn &c : NameColumns())
         downgrade += QStringLiteral("DROP TRIGGER velmora_renamed ON %1;"
@@ -171,6 +177,31 @@ void TestNameKeys::upgradesPreviousServerDatabase()
     server.admin(QStringLiteral("UPDATE ProductName SET ProductName='川贝枇杷膏' WHERE Pro_ID=1"), name);
     QVERIFY(scalar(*Module1::gDB, QStringLiteral("SELECT NameKey FROM ProductName WHERE Pro_ID=1")).isNull());
     Module1::gDB.reset();
+}
+
+void TestNameKeys::serverGivesKeysInBatches()
+{
+    // Without keys on a server: more names than one batch gives, many of them
+    // twice, a Null, and names with the characters an array literal escapes.
+    PgServer &server = PgServer::instance();
+    const QString name = sampleServerDatabase(server);
+    QString strip;
+    for (const NameColumn &c : NameColumns())
+        strip += QStringLiteral(" UPDATE %1 SET NameKey = NULL, NameCode = NULL;").arg(c.table);
+    server.admin(QStringLiteral("INSERT INTO ProductName (ProductName, CommName_ID, Manu_ID)"
+                                " SELECT '头孢' || (i % 1500), 1, 1 FROM generate_series(1, 2600) i;"
+                                " INSERT INTO Manufacturer (Manufacturer) VALUES (NULL), (NULL),"
+                                " ('\"重庆\"药业,{一}\\二'), ('\"重庆\"药业,{一}\\二'), ('长春 , 药业');")
+                     + strip,
+                 name);
+
+    auto db = OpenDatabase(server.uri(name), QString());
+    QCOMPARE(wrongKeys(*db), QStringList());
+    QCOMPARE(scalar(*db, QStringLiteral("SELECT count(*) FROM ProductName")).toInt(), 2603);
+    QCOMPARE(scalar(*db, QStringLiteral("SELECT count(*) FROM Manufacturer WHERE Manufacturer=?"),
+                    {QStringLiteral("\"重庆\"药业,{一}\\二")})
+                 .toInt(),
+             2);
 }
 
 void TestNameKeys::rowsWithoutKeysGetThemOnNextWriteAndOpen()
@@ -308,3 +339,4 @@ void TestNameKeys::productsByCode()
 
 QTEST_GUILESS_MAIN(TestNameKeys)
 #include "test_namekeys.moc"
+
