@@ -9,7 +9,8 @@
 //    directly, no checks, no swap): for the old file as compaction ran it
 //    before (1 KB pages written), the figure improved on; for the current
 //    file with its own page size, the floor under compaction.
-// Each is run twice and the second run counted (the first warms the page cache).
+// Each is run twice and the second run counted (the first warms the page cache);
+// each timed step starts with everything written before it on disk.
 // Target: compaction at most 3 times the copy of the same file.
 // Usage: bench_compact [N...] (default 10000 100000); catalogues up to 10,000
 // products have full sections, larger ones short sections (names and links at
@@ -71,11 +72,17 @@ struct WorkFiles {
         for (const QString &f : {copy, db, CompactionBackup(db), CompactionWorkCopy(db)})
             QFile::remove(f);
     }
+    // Before each timed step: no earlier step's writing back may slow it.
+    void fresh() const
+    {
+        clear();
+        ::sync();
+    }
 };
 
 double TimeCopy(const QString &source, const WorkFiles &work)
 {
-    work.clear();
+    work.fresh();
     return TimeMs([&] {
         std::filesystem::copy_file(QFile::encodeName(source).toStdString(), QFile::encodeName(work.copy).toStdString());
         SyncFile(work.copy);
@@ -84,8 +91,9 @@ double TimeCopy(const QString &source, const WorkFiles &work)
 
 double TimeCompaction(const QString &source, const WorkFiles &work)
 {
-    work.clear();
+    work.fresh();
     Check(QFile::copy(source, work.db), "cannot copy the catalogue");
+    ::sync();
     const QString password = QString::fromLatin1(kBenchPassword);
     std::unique_ptr<Database> db = OpenDatabase(work.db, password);
     CompactResult result;
@@ -115,7 +123,7 @@ void Exec(sqlite3 *db, const std::string &sql, const std::vector<std::string> &t
 // The engine's export of the file (of pageSize pages) to a copy with pages of the same size.
 double TimeExport(const QString &source, const WorkFiles &work, int pageSize)
 {
-    work.clear();
+    work.fresh();
     // The connection does not create files, nor does ATTACH on it: made here.
     Check(QFile(work.copy).open(QIODevice::WriteOnly), "cannot create the export's file");
     sqlite3 *db = OpenRaw(source);
