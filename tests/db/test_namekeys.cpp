@@ -339,4 +339,3 @@ void TestNameKeys::productsByCode()
 
 QTEST_GUILESS_MAIN(TestNameKeys)
 #include "test_namekeys.moc"
-
