@@ -105,33 +105,39 @@ void readEntries(Recordset &rs, ListRows &rows, int keyColumn = -1, QList<QVaria
     }
 }
 
-// The rows of a list in the order of the stored name keys, read in batches:
-// each batch is a short statement of its own that goes on after the last key
-// read, served by the key's index, so a list of a million names shows its
-// first rows at once and holds no statement open between batches. Rows of
-// equal keys come in whole. Another workstation's change made meanwhile
-// shows in the rows read after it.
-class NameKeyFeed : public RowFeed {
+// The rows of a list in the order of an indexed key, read in batches: each
+// batch is a short statement of its own that goes on after the last key read,
+// served by the key's index, so a list of a million names shows its first
+// rows at once and holds no statement open between batches. Rows of equal
+// keys come in whole. Another workstation's change made meanwhile shows in
+// the rows read after it. The key is the stored name key (pinyin order), or
+// a column in plain byte order (COLLATE BINARY, a file's own order of an
+// indexed text column), whose comparisons then agree with that order.
+class KeyFeed : public RowFeed {
 public:
-    // For statements "SELECT <columns> FROM <table>[ WHERE <condition>] ORDER BY NameKey".
-    static std::unique_ptr<NameKeyFeed> forStatement(const QString &sql, const Params &params)
+    // For statements "SELECT <columns> FROM <table>[ WHERE <condition>] ORDER BY
+    // NameKey" or "... ORDER BY <column> COLLATE BINARY".
+    static std::unique_ptr<KeyFeed> forStatement(const QString &sql, const Params &params)
     {
         static const QRegularExpression shape(QStringLiteral(
-            "^SELECT ((?!TOP )(?:(?! FROM ).)+) FROM (\\w+)(?: WHERE ((?:(?! ORDER BY | GROUP BY |SELECT ).)+))? ORDER BY NameKey$"));
+            "^SELECT ((?!TOP )(?:(?! FROM ).)+) FROM (\\w+)(?: WHERE ((?:(?! ORDER BY | GROUP BY |SELECT ).)+))?"
+            " ORDER BY (NameKey|[A-Za-z_]\\w* COLLATE BINARY)$"));
         const QRegularExpressionMatch m = shape.match(sql);
         if (!m.hasMatch())
             return nullptr;
-        auto feed = std::make_unique<NameKeyFeed>();
+        auto feed = std::make_unique<KeyFeed>();
         feed->columns_ = m.captured(1);
         feed->table_ = m.captured(2);
         feed->condition_ = m.captured(3);
+        feed->key_ = m.captured(4);
+        feed->after_ = feed->key_ + QStringLiteral(" > ?");
         feed->params_ = params;
         return feed;
     }
 
-    std::unique_ptr<RowFeed> clone() const override { return std::make_unique<NameKeyFeed>(*this); }
+    std::unique_ptr<RowFeed> clone() const override { return std::make_unique<KeyFeed>(*this); }
 
-    // The name key of the row whose id (the statement's second column) is id,
+    // The key of the row whose id (the statement's second column) is id,
     // among the statement's rows; Null when there is none, or when any row of
     // the statement has no key yet (such rows have no place in the order).
     QVariant keyOf(Database &db, qint32 id) const
@@ -146,7 +152,7 @@ public:
         if (key.isNull())
             return {};
         // A row without a key is told by a row found, its key being Null.
-        auto rs = db.OpenRecordset(select(top, QStringLiteral("NameKey IS NULL"), false), params_, dbReadOnly);
+        auto rs = db.OpenRecordset(select(top, key_ + QStringLiteral(" IS NULL"), false), params_, dbReadOnly);
         const bool keyless = !rs->Eof();
         rs->Close();
         if (keyless)
@@ -161,7 +167,7 @@ public:
         started_ = true;
         lastKey_ = key;
         backwards_ = backwards;
-        after_ = backwards ? QStringLiteral("NameKey < ?") : QStringLiteral("NameKey >= ?");
+        after_ = key_ + (backwards ? QStringLiteral(" < ?") : QStringLiteral(" >= ?"));
     }
 
     // The next rows, in list order (read backwards: the rows before the ones
@@ -210,10 +216,10 @@ private:
             where = QStringLiteral(" WHERE ") + condition_;
         else if (!keyTest.isEmpty())
             where = QStringLiteral(" WHERE ") + keyTest;
-        const QString sql = QStringLiteral("SELECT %1%2,NameKey FROM %3%4").arg(top, columns_, table_, where);
+        const QString sql = QStringLiteral("SELECT %1%2,%3 FROM %4%5").arg(top, columns_, key_, table_, where);
         if (!ordered)
             return sql;
-        return sql + (backwards_ ? QStringLiteral(" ORDER BY NameKey DESC") : QStringLiteral(" ORDER BY NameKey"));
+        return sql + QStringLiteral(" ORDER BY ") + key_ + (backwards_ ? QStringLiteral(" DESC") : QString());
     }
 
     // The key column of the statement's first row; Null when there is none.
@@ -247,7 +253,7 @@ private:
         if (started_) {
             params.append(lastKey_);
             sql = select(top, after_);
-            after_ = backwards_ ? QStringLiteral("NameKey < ?") : QStringLiteral("NameKey > ?");
+            after_ = key_ + (backwards_ ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
         } else {
             sql = select(top, QString());
         }
@@ -271,7 +277,7 @@ private:
         QList<QVariant> groupKeys;
         Params groupParams = params_;
         groupParams.append(last);
-        readRows(db, select(QString(), QStringLiteral("NameKey = ?")), groupParams, out, groupKeys);
+        readRows(db, select(QString(), key_ + QStringLiteral(" = ?")), groupParams, out, groupKeys);
         lastKey_ = last;
     }
 
@@ -282,9 +288,10 @@ private:
     }
 
     QString columns_, table_, condition_;
+    QString key_; // the ORDER BY term: the key column, with its collation
     Params params_;
     QVariant lastKey_;
-    QString after_ = QStringLiteral("NameKey > ?"); // the rows after lastKey_ in reading order
+    QString after_; // the rows after lastKey_ in reading order
     bool backwards_ = false;
     bool started_ = false;
     bool ended_ = false;
@@ -298,13 +305,14 @@ private:
 class ListCache {
 public:
     // The entries kept for the statement, last used now: with an id, only
-    // entries that hold it; without, only entries from the first on.
+    // entries that hold it, or all of the statement's rows (it is not among
+    // them); without, only entries from the first on.
     const ListRows *find(const QString &sql, const Params &params, const QString &mark, qint32 around = 0)
     {
         if (mark.isEmpty())
             return nullptr;
         const auto holds = [around](const ListRows &rows) {
-            if (around == 0)
+            if (around == 0 || (!rows.hasBefore() && !rows.hasMore()))
                 return !rows.hasBefore();
             return FindRow(rows, [around](const ListRows &r, int i) { return r.data(i) == around; }) >= 0;
         };
@@ -380,15 +388,15 @@ constexpr int kRowsBefore = 100; // rows before the entry a list starts at, read
 // (its run of equal keys first), a hundred rows before it, and feeds for the
 // rest both ways; none when the entry is not among the statement's rows or
 // a row has no key.
-std::optional<ListRows> readAround(const NameKeyFeed &feed, qint32 around)
+std::optional<ListRows> readAround(const KeyFeed &feed, qint32 around)
 {
     Database *db = Module1::gDB.get();
     const QVariant key = feed.keyOf(*db, around);
     if (key.isNull())
         return std::nullopt;
-    auto after = std::make_unique<NameKeyFeed>(feed);
+    auto after = std::make_unique<KeyFeed>(feed);
     after->startAt(key, false);
-    auto before = std::make_unique<NameKeyFeed>(feed);
+    auto before = std::make_unique<KeyFeed>(feed);
     before->startAt(key, true);
     ListRows rows = after->readOrThrow(kFirstRows);
     const ListRows head = before->readOrThrow(kRowsBefore);
@@ -420,7 +428,7 @@ bool FillList(IListControl &list, const QString &sql, const Params &params, qint
     // A list in name-key order shows its first rows (or those around the
     // entry asked for) and reads on as needed, unless rows without keys
     // (written by another program) come first.
-    if (auto feed = NameKeyFeed::forStatement(sql, params)) {
+    if (auto feed = KeyFeed::forStatement(sql, params)) {
         ListRows rows;
         try {
             if (around != 0) {

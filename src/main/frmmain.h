@@ -204,7 +204,8 @@ private:
     void LoadSectionEditor(const QString &form, const QString &section);
     void EditorLookupFailed(const std::function<void()> &emptyPanel);
     void ClearDisplay();
-    void SelectCurrentProduct(bool firstWhenNone);
+    void SelectCurrentProduct();
+    void SelectCurrentResult();
     void SelectFirst(IListControl &list);
     const TabList *SubjectTabList(bool *saves) const;
     void FillSubjectList(const TabList &list, qint32 around);

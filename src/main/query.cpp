@@ -71,16 +71,20 @@ std::optional<CodeSubject> CodeSubjectOf(int tab, bool chinese)
 // searched column, which its index serves: 阿莫* reads the few names that
 // begin with 阿莫 instead of every name (the LIKE alone needs the program's
 // matcher on every row). The range holds every value the LIKE matches.
-QuerySql LikeQuery(QString sql, const QString &column, const QString &text)
+// A statement given an order (on a file only) is read as the list needs it:
+// a query matching a million names shows its first ones at once.
+QuerySql LikeQuery(QString sql, const QString &column, const QString &text, const QString &order = QString())
 {
     QuerySql query{sql, {text}};
-    const std::optional<PrefixRange> range = LiteralPrefixRange(text);
-    if (!range || !gDB || gDB->Kind() != Storage::File)
+    if (!gDB || gDB->Kind() != Storage::File)
         return query;
     if (query.sql.endsWith(QLatin1Char(';')))
         query.sql.chop(1);
-    query.sql += QStringLiteral(" AND (%1 >= ? AND %1 < ?)").arg(column);
-    query.params << range->low << range->high;
+    if (const std::optional<PrefixRange> range = LiteralPrefixRange(text)) {
+        query.sql += QStringLiteral(" AND (%1 >= ? AND %1 < ?)").arg(column);
+        query.params << range->low << range->high;
+    }
+    query.sql += order;
     return query;
 }
 
@@ -94,10 +98,15 @@ void frmMain::cmdQuery_Click()
             return;
         const bool chinese = optLanguage[0]->isChecked();
         QString sql, column; // the statement and the column its LIKE searches
+        QString order; // on a file, the order the engine gives the results anyway
         switch (SubjectTab()) {
         case kTabVelName:
             sql = chinese ? kByTradeName : kByEnglishName;
             column = chinese ? QStringLiteral("ProductName") : QStringLiteral("VelmoEName.EName");
+            // The names' own index serves the trade names' query, in its byte
+            // order: said outright, the results are read a batch at a time.
+            if (chinese)
+                order = QStringLiteral(" ORDER BY ProductName COLLATE BINARY");
             break;
         case kTabCommName:
             sql = kByCommonName;
@@ -124,7 +133,7 @@ void frmMain::cmdQuery_Click()
                    subject && IsPinyinCode(text)) {
             gsQuerySQL = ProductsByCode(*subject, text);
         } else {
-            gsQuerySQL = LikeQuery(sql, column, text);
+            gsQuerySQL = LikeQuery(sql, column, text, order);
         }
         SelectSubjectTab(kTabResult);
     });

@@ -113,13 +113,26 @@ void frmMain::SelectFirst(IListControl &list)
 }
 
 // Selects the entry of the current product; with none current, the first entry.
-void frmMain::SelectCurrentProduct(bool firstWhenNone)
+void frmMain::SelectCurrentProduct()
 {
-    if (firstWhenNone && glProID < 1) {
+    if (glProID < 1) {
         SelectFirst(*cboSubject);
         return;
     }
     const int i = cboSubject->FindItemData(glProID);
+    if (i >= 0)
+        cboSubject->SetListIndex(i);
+}
+
+// Selects the current product's entry among a query's results, if it is one
+// of them. The results were read from that entry on when it is (FillList with
+// its id), so only the rows held are looked at: a million results are not
+// read to learn that it is not among them.
+void frmMain::SelectCurrentResult()
+{
+    const ListRows *rows = cboSubject->Rows();
+    const int i = rows ? FindRow(*rows, [](const ListRows &r, int k) { return r.data(k) == glProID; })
+                       : cboSubject->FindItemData(glProID);
     if (i >= 0)
         cboSubject->SetListIndex(i);
 }
@@ -150,7 +163,7 @@ void frmMain::FillSubjectList(const TabList &list, qint32 around)
         if (gsQuerySQL.isEmpty())
             cboSubject->Clear();
         else
-            FillList(*cboSubject, gsQuerySQL.sql, gsQuerySQL.params);
+            FillList(*cboSubject, gsQuerySQL.sql, gsQuerySQL.params, glProID);
         return;
     }
     // Left holding the previous tab's entries, the list's ids would be taken
@@ -164,10 +177,10 @@ void frmMain::FirstPick(const TabList &list)
 {
     switch (list.pick) {
     case Pick::QueryResult:
-        SelectCurrentProduct(false);
+        SelectCurrentResult();
         break;
     case Pick::CurrentOrFirst:
-        SelectCurrentProduct(true);
+        SelectCurrentProduct();
         break;
     default:
         if (!cboSubject->IsEmpty())

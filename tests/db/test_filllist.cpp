@@ -242,6 +242,9 @@ void TestFillList::listReadAgainOnlyWhileNothingChanged()
 namespace {
 
 const QString kKeyOrder = QStringLiteral("SELECT ProductName,Pro_ID,coalesce(CodeFixed,NameCode) FROM ProductName ORDER BY NameKey");
+// The names in the byte order of their own index (a file's query results).
+const QString kNameOrder = QStringLiteral(
+    "SELECT ProductName,Pro_ID,coalesce(CodeFixed,NameCode) FROM ProductName WHERE ProductName LIKE '*' ORDER BY ProductName COLLATE BINARY");
 
 // 1,200 products besides the samples: runs of one name, 350 of 阿莫西林
 // across the first batch's edge and 40 of 头孢拉定 further on; and, when
@@ -297,11 +300,11 @@ WholeList entriesOf(const ListRows &rows)
 struct LongList {
     TempDb db;
     WholeList expected;
-    LongList(Storage storage, bool rowWithoutKey) : db(storage)
+    LongList(Storage storage, bool rowWithoutKey, const QString &sql = kKeyOrder) : db(storage)
     {
         db.install();
         addLongList(db, rowWithoutKey);
-        expected = readAtOnce(kKeyOrder);
+        expected = readAtOnce(sql);
     }
 };
 
@@ -323,31 +326,39 @@ void TestFillList::longListReadInBatchesIsWhole_data()
 {
     QTest::addColumn<Storage>("storage");
     QTest::addColumn<bool>("rowWithoutKey"); // a row another program wrote, not yet given its key
-    QTest::newRow("file") << Storage::File << false;
-    QTest::newRow("file, a row without key") << Storage::File << true;
-    QTest::newRow("server") << Storage::Server << false;
-    QTest::newRow("server, a row without key") << Storage::Server << true;
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("file") << Storage::File << false << kKeyOrder;
+    QTest::newRow("file, a row without key") << Storage::File << true << kKeyOrder;
+    QTest::newRow("server") << Storage::Server << false << kKeyOrder;
+    QTest::newRow("server, a row without key") << Storage::Server << true << kKeyOrder;
+    QTest::newRow("file, names in byte order") << Storage::File << false << kNameOrder;
+    QTest::newRow("file, names in byte order, a row without key") << Storage::File << true << kNameOrder;
 }
 
 // A list longer than a screen comes in batches that go on after the last key
 // read: read whole, it holds every row once, in the order of the statement,
-// also where a run of equal names crosses the batches' edges.
+// also where a run of equal names crosses the batches' edges. A row without
+// a name key has no place in the name-key order: that list is read at once.
 void TestFillList::longListReadInBatchesIsWhole()
 {
     QFETCH(Storage, storage);
     QFETCH(bool, rowWithoutKey);
-    LongList fixture(storage, rowWithoutKey);
+    QFETCH(QString, sql);
+    LongList fixture(storage, rowWithoutKey, sql);
     const WholeList &expected = fixture.expected;
     MsgBoxRecorder boxes;
     QCOMPARE(expected.texts.size(), rowWithoutKey ? 1204 : 1203); // with the three sample products
 
-    ListBuffer list;
-    QVERIFY(FillList(list, kKeyOrder));
+    GivenRows list;
+    QVERIFY(FillList(list, sql));
     QCOMPARE(boxes.count(), 0);
+    const bool atOnce = rowWithoutKey && sql == kKeyOrder;
+    QCOMPARE(list.given.size() < expected.texts.size(), !atOnce);
+    QCOMPARE(list.given.hasMore(), !atOnce);
     const WholeList got = entriesOf(*list.Rows());
     QCOMPARE(got.texts, expected.texts);
     QCOMPARE(got.rows, expected.rows);
-    if (rowWithoutKey)
+    if (rowWithoutKey && sql == kKeyOrder)
         QCOMPARE(list.List(0), QStringLiteral("未编码"));
     Module1::Reset();
 }

@@ -2,7 +2,8 @@
 // holds its first rows (or those around the current product) and reads on as
 // needed, and adding, deleting,
 // renaming, picking by type-ahead and switching tabs work on it as on a short
-// list, without reading it whole.
+// list, without reading it whole. A query matching most of it shows its
+// results the same way.
 
 #include "maintfixture.h"
 
@@ -35,6 +36,15 @@ int rowsHeld(const MaintFixture &fx)
     return fx.w->cboSubject->model()->rowCount();
 }
 
+void addProducts()
+{
+    Database &db = *Module1::gDB;
+    db.BeginTrans();
+    for (int i = 0; i < kAdded; ++i)
+        db.Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {productName(i)});
+    db.CommitTrans();
+}
+
 // The trade-name tab filled afresh, as on a first visit.
 void refill(MaintFixture &fx)
 {
@@ -50,16 +60,13 @@ class TestLongList : public QObject {
 
 private slots:
     void editsOnAListStillBeingRead();
+    void queryResultsReadAsNeeded();
 };
 
 void TestLongList::editsOnAListStillBeingRead()
 {
     MaintFixture fx;
-    Database &db = *Module1::gDB;
-    db.BeginTrans();
-    for (int i = 0; i < kAdded; ++i)
-        db.Execute(QStringLiteral("INSERT INTO ProductName (ProductName) VALUES (?)"), {productName(i)});
-    db.CommitTrans();
+    addProducts();
     SimpleCombo &list = *fx.w->cboSubject;
     const int total = int(fx.count(QStringLiteral("SELECT COUNT(*) FROM ProductName")));
 
@@ -157,6 +164,56 @@ void TestLongList::editsOnAListStillBeingRead()
     QVERIFY(!list.Rows()->hasBefore());
     QVERIFY(rowsHeld(fx) < total);
     QCOMPARE(Entries(list), storedNames(fx));
+}
+
+// The results of a trade-name query that matches a thousand products: on a
+// file they are read as the list needs them; they start at the current
+// product, selected, when it is one of them, and at the first result
+// otherwise. Read whole, they are the query's rows in the order it gives them.
+void TestLongList::queryResultsReadAsNeeded()
+{
+    MaintFixture fx;
+    addProducts();
+    SimpleCombo &list = *fx.w->cboSubject;
+    const QString pattern = QStringLiteral("药品*");
+    const QStringList results =
+        fx.values(QStringLiteral("SELECT ProductName FROM ProductName WHERE ProductName LIKE ?"), {pattern},
+                  QLatin1Char('\n'))
+            .split(QLatin1Char('\n'));
+    QCOMPARE(results.size(), kAdded);
+    const bool file = Module1::gDB->Kind() == Storage::File;
+    const auto query = [&] {
+        fx.w->optAction[1]->setChecked(true);
+        fx.show(kTabVelName);
+        list.edit()->setText(pattern);
+        fx.w->cmdQuery->click();
+        QCOMPARE(fx.w->SubjectTab(), kTabResult);
+    };
+
+    const QString deep = productName(kAdded - 20);
+    const qint32 deepId = qint32(fx.count(QStringLiteral("SELECT Pro_ID FROM ProductName WHERE ProductName=?"), {deep}));
+    fx.w->optAction[0]->setChecked(true);
+    fx.pick(deepId);
+    query();
+    QCOMPARE(Shown(fx.msgs), QString());
+    QCOMPARE(Module1::glProID, deepId);
+    QCOMPARE(list.Text(), deep);
+    QCOMPARE(list.ItemData(list.ListIndex()), deepId);
+    QCOMPARE(list.Rows()->hasBefore(), file);
+    QCOMPARE(rowsHeld(fx) < kAdded, file);
+    QCOMPARE(Entries(list), results);
+
+    // Not among the results: none selected, and they are not read whole to learn it.
+    fx.w->optAction[0]->setChecked(true);
+    fx.pick(1);
+    QVERIFY(!list.Text().startsWith(QStringLiteral("药品")));
+    query();
+    QCOMPARE(Module1::glProID, 1);
+    QCOMPARE(list.ListIndex(), -1);
+    QVERIFY(!list.Rows()->hasBefore());
+    QCOMPARE(rowsHeld(fx) < kAdded, file);
+    QCOMPARE(list.List(0), results.constFirst());
+    QCOMPARE(Entries(list), results);
 }
 
 QTEST_MAIN(TestLongList)
