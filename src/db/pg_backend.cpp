@@ -284,6 +284,25 @@ private:
     std::shared_ptr<Connection> conn_;
 };
 
+// A text array literal of the values: each quoted, with its quotes and
+// backslashes escaped.
+QString textArray(const QStringList &values)
+{
+    QString out = QStringLiteral("{");
+    for (const QString &value : values) {
+        if (out.size() > 1)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar ch : value) {
+            if (ch == u'"' || ch == u'\\')
+                out += QLatin1Char('\\');
+            out += ch;
+        }
+        out += QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
+
 bool hasAnyTable(Connection &conn, const QStringList &tables)
 {
     QStringList names;
@@ -291,7 +310,7 @@ bool hasAnyTable(Connection &conn, const QStringList &tables)
         names << t.toLower();
     Result r = conn.exec(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"
                                         " AND tablename = ANY($1::text[])"),
-                         {QLatin1Char('{') + names.join(QLatin1Char(',')) + QLatin1Char('}')});
+                         {textArray(names)});
     return Connection::value(r.get(), 0, 0).toLongLong() > 0;
 }
 
@@ -320,25 +339,6 @@ std::unique_ptr<Database> OpenServerDatabase(const QString &uri, const QString &
 }
 
 namespace {
-
-// A text array literal of the values: each quoted, with its quotes and
-// backslashes escaped.
-QString textArray(const QStringList &values)
-{
-    QString out = QStringLiteral("{");
-    for (const QString &value : values) {
-        if (out.size() > 1)
-            out += QLatin1Char(',');
-        out += QLatin1Char('"');
-        for (const QChar ch : value) {
-            if (ch == u'"' || ch == u'\\')
-                out += QLatin1Char('\\');
-            out += ch;
-        }
-        out += QLatin1Char('"');
-    }
-    return out + QLatin1Char('}');
-}
 
 Connection &serverConnection(Database &db)
 {
