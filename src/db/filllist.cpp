@@ -384,7 +384,7 @@ namespace {
 
 constexpr int kRowsBefore = 100; // rows before the entry a list starts at, read with it
 
-// The rows of a list in name-key order from the entry whose id is around
+// The rows of a list in its key's order from the entry whose id is around
 // (its run of equal keys first), a hundred rows before it, and feeds for the
 // rest both ways; none when the entry is not among the statement's rows or
 // a row has no key.
@@ -425,7 +425,7 @@ bool FillList(IListControl &list, const QString &sql, const Params &params, qint
         return true;
     }
 
-    // A list in name-key order shows its first rows (or those around the
+    // A list in the order of an indexed key shows its first rows (or those around the
     // entry asked for) and reads on as needed, unless rows without keys
     // (written by another program) come first.
     if (auto feed = KeyFeed::forStatement(sql, params)) {

@@ -14,10 +14,11 @@ namespace velmora {
 // A fill of a statement filled before, while the file holds what it held then
 // (see Database::DataMark), takes the entries kept from that fill instead of
 // reading them again.
-// With around, the id of an entry (the statement's second column), a long
-// list in name-key order holds the rows from that entry on and a hundred
-// before it, and reads the others as they are needed; FindItemData(around)
-// then reads nothing.
+// A long list in the order of an indexed key ("ORDER BY NameKey", or on a
+// file "ORDER BY <column> COLLATE BINARY") holds its first rows and reads the
+// others as they are needed. With around, the id of an entry (the statement's
+// second column), such a list holds the rows from that entry on and a hundred
+// before it; FindItemData(around) then reads nothing.
 bool FillList(IListControl &list, const QString &sql, const Params &params = {}, qint32 around = 0);
 
 // Drops the kept entries: the next fill of every statement reads it (the
